@@ -7,7 +7,6 @@
 #include "rb/text.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -32,10 +31,11 @@ void App::OpenDocument(rb::Ref<rb::FolderItem> item) {
     // damaged one, one that could not be reached: a folder the user may not enter, links
     // that go round, a name too long; or one whose reading the disk failed part-way) must
     // never be written over unasked, as closing a modified window would: the window forgets
-    // it, so that saving asks for a file. Only a file that does not exist is the window's to
-    // create. A file is called damaged only when it was read; one that could not be read is
-    // told apart, with the reason.
-    if (!read.whole && read.error != ENOENT) {
+    // it, so that saving asks for a file. Only a file that the open found missing is the
+    // window's to create; a read that fails, whatever the reason the disk gives, is a file
+    // that is there. A file is called damaged only when it was read; one that could not be
+    // read is told apart, with the reason.
+    if (!read.whole && !read.NoSuchFile()) {
         w->thisFile = nullptr;
         const std::string name = item->Name();
         const std::string kept = " will ask for a file, so that " + name + " is not written over.";

@@ -189,7 +189,7 @@ DrawingWindow::SettingsRead DrawingWindow::LoadSettings(rb::Ref<rb::FolderItem> 
         return {};
     rb::Ref<rb::BinaryStream> b = f->OpenAsBinaryFile(false);
     if (!b)
-        return {false, f->LastErrorCode()};
+        return {false, false, f->LastErrorCode()};
     SettingsReader in(*b);
     std::string s;
     // Setting a popup raises its Change handler: the paper is set while the old unit is still
@@ -253,8 +253,8 @@ DrawingWindow::SettingsRead DrawingWindow::LoadSettings(rb::Ref<rb::FolderItem> 
     b->Close();
     // A read error is no end of the file: what was read is not the document.
     if (b->ReadError())
-        return {false, b->LastErrorCode()};
-    return {in.Whole(), 0};
+        return {true, false, b->LastErrorCode()};
+    return {true, in.Whole(), 0};
 }
 
 void DrawingWindow::WriteAlias(rb::Ref<rb::FolderItem> f, rb::BinaryStream &b) {

@@ -18,6 +18,7 @@
 #include "rb/files.h"
 #include "rb/window.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -92,12 +93,16 @@ class DrawingWindow : public rb::Window {
     // of more than kMostElementRows rows, are refused before anything is written. Every
     // failure but a nil f tells the user; false then.
     bool SaveSettings(rb::Ref<rb::FolderItem> f);
-    // What LoadSettings made of a file: whether it was read whole as a settings file, and
-    // when it could not be read (not opened, or a read that the disk failed), why: the
-    // system's error number, ENOENT for a file that does not exist.
+    // What LoadSettings made of a file: whether it could be opened, whether it was read whole
+    // as a settings file, and when it was not opened or a read that the disk failed ended the
+    // reading, why: the system's error number. The two failures are told apart by `opened`,
+    // since a disk may fail a read with any number, ENOENT too: only an open that found
+    // nothing there means that the file does not exist.
     struct SettingsRead {
+        bool opened = false;
         bool whole = false;
         std::int32_t error = 0;
+        bool NoSuchFile() const { return !opened && error == ENOENT; }
         explicit operator bool() const { return whole; }
     };
     // Reads f into the window; nil, a missing file or one that cannot be opened changes

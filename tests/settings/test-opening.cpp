@@ -9,6 +9,8 @@
 #include "child-process.h"
 #include "failing-calls.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -182,9 +184,10 @@ TEST_F(WindowTest, AFileInAFolderTheUserMayNotEnterIsNoNewDocument) {
     EXPECT_EQ(child.status, 0) << kNoDocument;
 }
 
-// A disk whose reads fail (a failing or network disk) gives no document: neither the rows read
-// before the failure nor an empty window are taken for the file, which the window forgets, and
-// the message says why. The disk fails every read from a point on, in a child.
+// A disk whose reads fail (a failing or network disk) gives no document, whatever error the
+// read reports: neither the rows read before the failure nor an empty window are taken for the
+// file, which the window forgets, the message says why, and closing the modified window writes
+// nothing over the file. The disk fails every read from a point on, in a child.
 TEST_F(WindowTest, AFileWhoseReadingFailsIsNoDocument) {
     std::string bytes;
     for (const char *item : {"1.3.0", "0", "0", "0", "0", "1", "2", "2", "2", "2", "0"})
@@ -193,20 +196,39 @@ TEST_F(WindowTest, AFileWhoseReadingFailsIsNoDocument) {
     for (int i = 0; i < 10000; ++i)
         bytes += P("LINE 1 2 3 4 1 0 0 0");
     ASSERT_GT(bytes.size(), 200000u);
-    TempFolder::Put(folder / "doc.setf", bytes);
-    for (const std::uint32_t failsFrom : {100000u, 0u}) {
-        SCOPED_TRACE("reads fail from byte " + std::to_string(failsFrom));
+    const struct {
+        const char *name;
+        int error;
+        std::uint32_t failsFrom;
+        const char *reason;
+    } kCases[] = {
+        {"EIO from byte 100000", EIO, 100000, ": the disk reported an error"},
+        {"EIO from byte 0", EIO, 0, ": the disk reported an error"},
+        // Network and FUSE file systems may answer a read so: the file was opened, it is there.
+        {"ENOENT from byte 100000", ENOENT, 100000, ": the file or its folder does not exist"},
+        {"ENOENT from byte 0", ENOENT, 0, ": the file or its folder does not exist"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string("reads fail with ") + c.name);
+        TempFolder::Put(folder / "doc.setf", bytes);
         const ChildResult child = RunInChild([&] {
-            if (!FailCalls({{SYS_pread64, failsFrom, EIO}}))
+            if (!FailCalls({{SYS_pread64, c.failsFrom, c.error}}))
                 return 125;
-            return OpensAsNoDocument("doc.setf", ": the disk reported an error");
+            const int opened = OpensAsNoDocument("doc.setf", c.reason);
+            for (const rb::Ref<DrawingWindow> &w : DrawingWindows()) {
+                w->dirty = true;
+                td::Script({td::Cancel(td::DialogKind::Save)});
+                td::ClickCloseBox(*w);
+            }
+            return opened;
         });
         if (child.exited && child.status == 125)
             GTEST_SKIP() << kNoCallFilter;
         ASSERT_TRUE(child.exited) << child.Describe();
         EXPECT_EQ(child.status, 0) << kNoDocument;
+        const std::string after = TempFolder::Get(folder / "doc.setf");
+        EXPECT_TRUE(after == bytes) << "the file was written over: " << after.size() << " bytes";
     }
-    EXPECT_EQ(TempFolder::Get(folder / "doc.setf"), bytes);
 }
 
 // Where the working folder is gone, opening a relative name (as `vellumet doc.setf` started
