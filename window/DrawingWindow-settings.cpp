@@ -21,6 +21,7 @@
 // allocate beyond the file's size; the element list also stops at its row limit.
 #include "DrawingWindow.h"
 
+#include "DrawingWindow-layout.h"
 #include "ElementRecord.h"
 #include "MacAliasWQX.h"
 
@@ -41,16 +42,6 @@ const char *const kReserved = "0";
 const char *const kMarker = "DATA_FOLLOWS";
 // What a length byte can count: the longest text the settings file keeps.
 constexpr auto kLongestStoredText = static_cast<std::size_t>(kMaxStoredBytes);
-
-// The margin fields in file order, with the name the user knows each by.
-struct MarginField {
-    const char *control;
-    const char *name;
-};
-constexpr MarginField kMarginFields[] = {{"EditTopMargin", "the top margin"},
-                                         {"EditBottomMargin", "the bottom margin"},
-                                         {"EditLeftMargin", "the left margin"},
-                                         {"EditRightMargin", "the right margin"}};
 
 // A row is a TEXT row by its kind keyword in any letter case; saving and loading test alike,
 // so that every TEXT row, and no other, is followed by its text.

@@ -7,6 +7,7 @@
 #include "DrawingWindow.h"
 
 #include "App.h"
+#include "DrawingWindow-layout.h"
 
 #include "rb/text.h"
 
@@ -44,9 +45,6 @@ constexpr PaperSize kStandardSizes[] = {
 // The item after the standard sizes: the size typed in the custom fields.
 constexpr std::int32_t kCustomItem = static_cast<std::int32_t>(std::size(kStandardSizes));
 
-const char *const kMarginFields[] = {"EditTopMargin", "EditBottomMargin", "EditLeftMargin",
-                                     "EditRightMargin"};
-
 } // namespace
 
 void DrawingWindow::PopupPaperSize_Change(rb::PopupMenu &me) {
@@ -64,8 +62,8 @@ void DrawingWindow::PopupUnits_Change(rb::PopupMenu &me) {
     // The margin fields hold values in the other unit: every change converts them.
     const bool inches = me.ListIndex() == 0;
     ControlByName<rb::StaticText>("StaticText16")->SetText(inches ? "in" : "cm");
-    for (const char *name : kMarginFields) {
-        rb::Ref<rb::EditField> field = ControlByName<rb::EditField>(name);
+    for (const MarginField &margin : kMarginFields) {
+        rb::Ref<rb::EditField> field = ControlByName<rb::EditField>(margin.control);
         const double value = rb::Val(field->Text());
         field->SetText(rb::Str(inches ? value / kCmPerInch : value * kCmPerInch));
     }
