@@ -178,6 +178,9 @@ void MyPDFGenerator::WriteFontObject(const char *baseFont) {
 }
 
 void MyPDFGenerator::CloseFile() {
+    // The file counts as written only once it is whole in place; every early return leaves
+    // the old file, or a damaged one, which must not pass for this page.
+    fileWritten_ = false;
     // A text object still open is closed before the content is compressed.
     HandleOutTextMode();
     if (!CompressContent())
@@ -186,7 +189,7 @@ void MyPDFGenerator::CloseFile() {
         return;
     WriteObjects();
     WriteCrossReferenceAndTrailer();
-    CommitOutputFile();
+    fileWritten_ = CommitOutputFile();
 }
 
 bool MyPDFGenerator::CompressContent() {
@@ -314,9 +317,11 @@ void MyPDFGenerator::WriteCrossReferenceAndTrailer() {
     WriteStringLineToFile("%%EOF");
 }
 
-void MyPDFGenerator::CommitOutputFile() {
-    // The new file replaces the old one only now; a failed write keeps the old one and is
-    // said so rather than passed over.
-    if (!b->Close())
-        rb::MsgBox("Unable to write the file " + FileName(theFile) + b->FailureReason() + ".");
+bool MyPDFGenerator::CommitOutputFile() {
+    // The new file is put in place only now. A failed write is said rather than passed over,
+    // with what it left: the old file, or, written in place, a damaged one.
+    if (b->Close())
+        return true;
+    rb::MsgBox("Unable to write the file " + FileName(theFile) + b->FailureReason() + ".");
+    return false;
 }

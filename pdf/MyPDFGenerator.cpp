@@ -61,6 +61,7 @@ std::int32_t MyPDFGenerator::CreateNew() {
     std::string().swap(stream);
     inTextMode = false;
     smallestNumber_ = kSmallestDrawn; // until the page's Scale
+    fileWritten_ = false;             // until this page's CloseFile writes it
     return 0;
 }
 

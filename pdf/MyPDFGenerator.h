@@ -99,12 +99,23 @@ class MyPDFGenerator : public rb::Object {
     void Scale(double sx, double sy);
     void EndPage(); // does nothing
 
-    // Compresses `stream` and writes the complete file to theFile. When the file cannot be
-    // created it shows "Unable to open the file <name>, perhaps it is already open in another
-    // program?" and writes nothing; when the content cannot be compressed or the file cannot be
-    // written completely it shows "Unable to write the file <name>." and an old file of that
-    // name stays as it was. Afterwards `stream` holds the framed compressed content.
+    // Compresses `stream` and writes the complete file to theFile, by way of
+    // rb::FolderItem::CreateBinaryFile, which replaces an old file only once the new one is
+    // whole, or writes it in place. Every failure is said, and leaves FileWritten() false:
+    // - the content cannot be compressed: "Unable to write the file <name>."; nothing is
+    //   written, and an old file of that name stays as it was;
+    // - the file cannot be created: "Unable to open the file <name>", the reason (such as
+    //   ": permission was denied"), then "."; nothing is written, and the old file stays;
+    // - the file cannot be written whole: "Unable to write the file <name>", the stream's
+    //   reason, then ".". The old file stays as it was, except where it was being written in
+    //   place and the write failed part-way: it is then damaged, and the reason ends in "; it
+    //   was being written in place and is now damaged".
+    // Afterwards `stream` holds the framed compressed content.
     void CloseFile();
+    // Whether the last CloseFile wrote theFile whole; false from CreateNew until a CloseFile
+    // does. A file that was not written whole is the old page, a damaged one or none at all,
+    // so the drawing window opens theFile in the viewer only when this is true.
+    bool FileWritten() const { return fileWritten_; }
     void Delete(); // does nothing; the writer stays usable
     std::int32_t FindFont(const std::string &name, const std::string &encoding,
                           std::int32_t embedding); // always 0
@@ -210,6 +221,8 @@ class MyPDFGenerator : public rb::Object {
     // The smallest magnitude written without a pattern on this page, in the content's units:
     // kSmallestDrawn, divided by the page's scale where that is larger than 1.
     double smallestNumber_ = kSmallestDrawn;
+    // See FileWritten.
+    bool fileWritten_ = false;
 
     // The text as the body of a PDF literal string: MacRoman bytes, with a backslash before
     // each backslash and parenthesis.
@@ -233,6 +246,7 @@ class MyPDFGenerator : public rb::Object {
     void WriteObjects();
     // The cross-reference table from the recorded offsets, and the trailer after it.
     void WriteCrossReferenceAndTrailer();
-    // Closes `b`, which puts the new file in place of the old; a failure is said.
-    void CommitOutputFile();
+    // Closes `b`, which puts the new file in place of the old; false, with the failure said,
+    // when the file was not written whole.
+    bool CommitOutputFile();
 };

@@ -85,7 +85,12 @@ void DrawingWindow::PushButtonGenerate_Action() {
     if (forgetFile)
         ForgetOutputFile();
     DoFilename();
-    if (ControlByName<rb::CheckBox>("CheckBoxViewGraph")->Value() && pdf->theFile)
+    // The viewer is shown only a page that this press wrote whole, as the writer says of its
+    // last CloseFile: any other file there, the old page or a damaged one, would pass for the
+    // new page. A press with an output file has started a page, whose CreateNew cleared the
+    // answer; one without (the dialog cancelled) opens nothing.
+    if (ControlByName<rb::CheckBox>("CheckBoxViewGraph")->Value() && outputFile &&
+        pdf->FileWritten())
         pdf->theFile->Launch();
 }
 

@@ -76,7 +76,8 @@ class DrawingWindow : public rb::Window {
     // Page generation: the Generate button's road. A paper side beyond kLargestPaperSide is
     // refused with kPaperTooLargeMessage before anything else happens: no file is chosen or
     // written, the old one stays as it was. Otherwise Shift+Generate forgets the output file
-    // first, and a ticked "Auto View Graph" opens the written file afterwards.
+    // first, and a ticked "Auto View Graph" opens the file afterwards, only when the writer
+    // wrote it whole.
     void PushButtonGenerate_Action();
     // Asks for an output file only while none is chosen, then writes the page.
     void DoFilename();

@@ -1,14 +1,20 @@
 // The Generate button's road, pressed as the user presses it: the output file that a new window
 // starts with, Shift+Generate and its save dialog, writing the same file again, "Auto View
-// Graph", and a file that cannot be written.
+// Graph", which opens only a page written whole, and a file that cannot be written.
 #include "window-test.h"
 
 #include "rb/testdriver.h"
 
 #include "child-process.h"
+#include "failing-calls.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <iostream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -212,14 +218,107 @@ TEST_F(WindowTest, AnUnwritableFileShowsTheMessageAndTheRoadEndsNormally) {
               "Unable to open the file sheet.pdf: the file or its folder does not exist.");
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
     EXPECT_EQ(FieldText(*w, "StaticFileName"), "sheet.pdf");
-    // The road ends as usual: the viewer is still asked to open the chosen file.
-    EXPECT_EQ(td::LaunchedFiles(), std::vector<std::string>{missingFolder + "/sheet.pdf"});
+    // The road ends as usual, but with no page to show, the viewer is not asked.
+    EXPECT_TRUE(td::LaunchedFiles().empty());
 
     // The window goes on working: the same file is tried again without a dialog.
     td::Script({td::MessageButton("OK")});
     Generate(*w);
     EXPECT_EQ(td::Dialogs().size(), 3u);
     EXPECT_TRUE(w->IsOpen());
+    EXPECT_TRUE(td::LaunchedFiles().empty());
+}
+
+// The viewer is shown only a page that the press wrote whole: after a failed write the file
+// there is the old page, or a damaged one, which would pass for the new page. A page written
+// either way the framework writes (a new file put in place of the old, or the old file written
+// in place) is opened. Every press runs in a child, where a failing disk stays.
+TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
+    struct Case {
+        const char *name;
+        const char *message; // what the press says; "": nothing, the page is written
+        bool inPlace;        // the old page has a second name, so it is written in place
+        bool writeProtected; // the old page has no write permission
+        rlim_t sizeLimit;    // the largest file the press may write; 0: no limit
+        std::vector<FailingCall> calls = {}; // what the disk fails
+    };
+    const Case cases[] = {
+        {"the old page replaced", "", false, false, 0},
+        {"the old page written in place", "", true, false, 0},
+        {"the old page is write-protected",
+         "Unable to open the file untitled.pdf: permission was denied.", false, true, 0},
+        {"the file-size limit refuses the page",
+         "Unable to write the file untitled.pdf: the file would be too large.", false, false, 1000},
+        {"the disk is full",
+         "Unable to write the file untitled.pdf: the disk is full.",
+         false,
+         false,
+         0,
+         {{SYS_pwrite64, 0, ENOSPC}}},
+        // The old page is longer than the new one, which is cut to its length last.
+        {"written in place, the disk fails after the old bytes changed",
+         "Unable to write the file untitled.pdf: the disk reported an error; it was being "
+         "written in place and is now damaged.",
+         true,
+         false,
+         0,
+         {{SYS_ftruncate, 0, EIO}}},
+    };
+    const std::string page = folder / "untitled.pdf";
+    const std::string oldPage = "%PDF-1.4\r" + std::string(100000, '%') + "\r";
+    TempFolder reports;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+            std::filesystem::remove_all(entry.path());
+        TempFolder::Put(page, oldPage);
+        if (c.inPlace) {
+            ASSERT_EQ(link(page.c_str(), (folder / "second name").c_str()), 0);
+        }
+        if (c.writeProtected) {
+            ASSERT_EQ(chmod(page.c_str(), 0444), 0);
+        }
+        auto w = NewDrawingWindow();
+        AddElement(*w, "LINE 1 1 3 1 1 0 0 0");
+        const std::string report = reports / "report";
+        const ChildResult child = RunInChild([&] {
+            if (c.sizeLimit != 0) {
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = c.sizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (!c.calls.empty() && !FailCalls(c.calls))
+                return 125;
+            if (*c.message != '\0') // a failure is said once
+                td::Script({td::MessageButton("OK")});
+            Generate(*w);
+            std::string seen;
+            for (const td::DialogRecord &dialog : td::Dialogs())
+                seen += "said: " + dialog.text + "\n";
+            for (const std::string &file : td::LaunchedFiles())
+                seen += "opened: " + file + "\n";
+            TempFolder::Put(report, seen);
+            return 0;
+        });
+        w->Window::Close();
+        if (child.exited && child.status == 125) {
+            std::cout << "Skipped: " << c.name << ": " << kNoCallFilter << "\n";
+            continue;
+        }
+        ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
+        const bool written = *c.message == '\0';
+        EXPECT_EQ(TempFolder::Get(report),
+                  written ? "opened: " + page + "\n" : "said: " + std::string(c.message) + "\n");
+        if (written) {
+            EXPECT_EQ(PdfToolProblems(page), "");
+        }
+        if (written && c.inPlace) {
+            EXPECT_TRUE(TempFolder::Get(folder / "second name") == TempFolder::Get(page))
+                << "not written in place";
+        }
+    }
 }
 
 // A custom size beyond 200 inches (508 cm) a side makes a page that readers refuse or cannot

@@ -189,10 +189,9 @@ TEST_F(WindowTest, RandomSetUpsAndRecordsAlwaysWriteValidFiles) {
 }
 
 // The page stops at its content limit, is still written whole, and the user is told that it was
-// cut short: how much was drawn, and the limit.
+// cut short: how much was drawn, and the limit. Being whole, it is opened.
 TEST_F(WindowTest, TwoBillionRepeatedLinesStopAtThePageContentLimitAndSaySo) {
     auto w = NewDrawingWindow();
-    w->ControlByName<rb::CheckBox>("CheckBoxViewGraph")->SetValue(false);
     AddElement(*w, "LINE 1 1 3 1 1 0 0 0");
     AddElement(*w, "REPEATLINE 0 0 7 0 0 0.0001 0 0.0001 2000000000 1 0 0 0");
     AddElement(*w, "LINE 1 1 3 1 1 0 0 0"); // after the limit: not drawn
@@ -221,6 +220,7 @@ TEST_F(WindowTest, TwoBillionRepeatedLinesStopAtThePageContentLimitAndSaySo) {
               "The page was cut short: a page holds at most 64 MiB of drawing content. Drawn: 1 of "
               "the 3 elements whole, and " +
                   std::to_string(lines) + " of the 2000000000 lines of element 2.");
+    EXPECT_EQ(rb::testdriver::LaunchedFiles(), std::vector<std::string>{folder / "untitled.pdf"});
 }
 
 } // namespace
