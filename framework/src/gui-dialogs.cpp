@@ -1,5 +1,6 @@
 // gui-dialogs.cpp -- message boxes, the colour picker and the file dialogs, each either shown
-// modally or, under the test driver, answered from the script.
+// modally or, under the test driver, answered from the script (a message box shown all the
+// same, the others not).
 #include "gui-private.h"
 #include "gui-testmode.h"
 
@@ -8,6 +9,7 @@
 #include "rb/text.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -69,9 +71,27 @@ std::string ColorText(const Color &color) {
            Str(std::int32_t(color.blue));
 }
 
+// Shows the box until one of its buttons is pressed, and returns that button (null when the
+// box was closed otherwise). Under the test driver the box is shown as the user would see it,
+// but modelessly: once whatever waited for it has run, the driver presses `scripted`.
+QAbstractButton *Present(QMessageBox &box, QAbstractButton *scripted) {
+    if (!gui::test::Active()) {
+        box.exec();
+        return box.clickedButton();
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCoreApplication::processEvents();
+    scripted->click();
+    box.hide();
+    return box.clickedButton();
+}
+
 } // namespace
 
 void MsgBox(const std::string &message) {
+    QMessageBox box(QMessageBox::Information, gui::ApplicationName(), gui::ToQt(message),
+                    QMessageBox::Ok, DialogParent());
     if (gui::test::Active()) {
         auto answer = gui::test::TakeAnswer(DialogKind::Message, "message box " + Quoted(message));
         if (answer && !answer->cancel && answer->button != "OK")
@@ -79,11 +99,8 @@ void MsgBox(const std::string &message) {
                                      Quoted(answer->button));
         gui::test::RecordDialog(
             {DialogKind::Message, message, "", {"OK"}, "OK", bool(answer), ""});
-        return;
     }
-    QMessageBox box(QMessageBox::Information, gui::ApplicationName(), gui::ToQt(message),
-                    QMessageBox::Ok, DialogParent());
-    box.exec();
+    Present(box, box.button(QMessageBox::Ok));
 }
 
 MessageDialog::MessageDialog()
@@ -103,28 +120,6 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
         shown.push_back(CancelButton);
     const Ref<MessageDialogButton> escape = hasCancel ? CancelButton : ActionButton;
 
-    if (gui::test::Active()) {
-        auto answer =
-            gui::test::TakeAnswer(DialogKind::Message, "message dialog " + Quoted(Message));
-        Ref<MessageDialogButton> pressed;
-        if (answer && !answer->cancel) {
-            for (const Ref<MessageDialogButton> &button : shown)
-                if (button->Caption == answer->button)
-                    pressed = button;
-            if (!pressed)
-                gui::test::RecordProblem("the message dialog " + Quoted(Message) +
-                                         " has no button " + Quoted(answer->button));
-        }
-        if (!pressed)
-            pressed = escape;
-        std::vector<std::string> captions;
-        for (const Ref<MessageDialogButton> &button : shown)
-            captions.push_back(button->Caption);
-        gui::test::RecordDialog({DialogKind::Message, Message, Explanation, captions,
-                                 pressed->Caption, bool(answer), ""});
-        return pressed;
-    }
-
     QMessageBox box(DialogParent());
     box.setWindowTitle(Title.empty() ? gui::ApplicationName() : gui::ToQt(Title));
     box.setText(gui::ToQt(Message));
@@ -141,9 +136,33 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
             box.setEscapeButton(shownButton);
         buttons.emplace_back(shownButton, button);
     }
-    box.exec();
+
+    QAbstractButton *scripted = box.escapeButton();
+    if (gui::test::Active()) {
+        auto answer =
+            gui::test::TakeAnswer(DialogKind::Message, "message dialog " + Quoted(Message));
+        Ref<MessageDialogButton> pressed;
+        if (answer && !answer->cancel) {
+            for (const auto &[shownButton, button] : buttons)
+                if (button->Caption == answer->button) {
+                    pressed = button;
+                    scripted = shownButton;
+                }
+            if (!pressed)
+                gui::test::RecordProblem("the message dialog " + Quoted(Message) +
+                                         " has no button " + Quoted(answer->button));
+        }
+        if (!pressed)
+            pressed = escape;
+        std::vector<std::string> captions;
+        for (const Ref<MessageDialogButton> &button : shown)
+            captions.push_back(button->Caption);
+        gui::test::RecordDialog({DialogKind::Message, Message, Explanation, captions,
+                                 pressed->Caption, bool(answer), ""});
+    }
+    QAbstractButton *clicked = Present(box, scripted);
     for (const auto &[shownButton, button] : buttons)
-        if (box.clickedButton() == shownButton)
+        if (clicked == shownButton)
             return button;
     return escape;
 }
