@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -89,9 +90,21 @@ QAbstractButton *Present(QMessageBox &box, QAbstractButton *scripted) {
 
 } // namespace
 
+void gui::SetMessageBoxTexts(QMessageBox &box, const QString &title, const std::string &message,
+                             const std::string &explanation) {
+    box.setWindowTitle(WindowTitle(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQt(message));
+    box.setInformativeText(ToQt(explanation));
+    // The explanation's label does not follow setTextFormat.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 void MsgBox(const std::string &message) {
-    QMessageBox box(QMessageBox::Information, gui::ApplicationName(), gui::ToQt(message),
-                    QMessageBox::Ok, DialogParent());
+    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
+                    DialogParent());
+    gui::SetMessageBoxTexts(box, gui::ApplicationName(), message, "");
     if (gui::test::Active()) {
         auto answer = gui::test::TakeAnswer(DialogKind::Message, "message box " + Quoted(message));
         if (answer && !answer->cancel && answer->button != "OK")
@@ -121,15 +134,14 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
     const Ref<MessageDialogButton> escape = hasCancel ? CancelButton : ActionButton;
 
     QMessageBox box(DialogParent());
-    box.setWindowTitle(Title.empty() ? gui::ApplicationName() : gui::ToQt(Title));
-    box.setText(gui::ToQt(Message));
-    box.setInformativeText(gui::ToQt(Explanation));
+    gui::SetMessageBoxTexts(box, Title.empty() ? gui::ApplicationName() : gui::ToQt(Title),
+                            Message, Explanation);
     std::vector<std::pair<QAbstractButton *, Ref<MessageDialogButton>>> buttons;
     for (const Ref<MessageDialogButton> &button : shown) {
         QMessageBox::ButtonRole role = button == CancelButton   ? QMessageBox::RejectRole
                                        : button == ActionButton ? QMessageBox::AcceptRole
                                                                 : QMessageBox::DestructiveRole;
-        QPushButton *shownButton = box.addButton(gui::ToQt(button->Caption), role);
+        QPushButton *shownButton = box.addButton(gui::Caption(button->Caption), role);
         if (button == ActionButton)
             box.setDefaultButton(shownButton);
         if (button == escape)
@@ -183,7 +195,7 @@ bool SelectColor(Color &color, const std::string &prompt) {
         return chosen;
     }
     QColor picked = QColorDialog::getColor(QColor(color.red, color.green, color.blue),
-                                           DialogParent(), gui::ToQt(prompt));
+                                           DialogParent(), gui::WindowTitle(gui::ToQt(prompt)));
     if (!picked.isValid())
         return false;
     color = RGB(picked.red(), picked.green(), picked.blue());
