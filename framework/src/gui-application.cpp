@@ -250,8 +250,11 @@ void RuntimeUnhandledException(std::exception_ptr exception) {
         gui::test::RecordProblem("unhandled exception: " + what);
         return;
     }
-    if (state.initialized)
-        QMessageBox::critical(nullptr, gui::ApplicationName(), gui::ToQt(message));
+    if (state.initialized) {
+        QMessageBox box(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok);
+        gui::SetMessageBoxTexts(box, gui::ApplicationName(), message, "");
+        box.exec();
+    }
 }
 
 } // namespace rb

@@ -43,11 +43,6 @@ QFont MakeFont(const std::string &family, std::int32_t size, bool bold, bool ita
     return font;
 }
 
-// A caption shows as given: "&" is no mnemonic marker on a button.
-static QString Caption(const std::string &caption) {
-    return ToQt(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 static Qt::Alignment Alignment(std::int32_t align) {
     switch (align) {
     case 1:

@@ -1,5 +1,6 @@
 // gui-dialogs.cpp -- message boxes, the colour picker and the file dialogs, each either shown
-// modally or, under the test driver, answered from the script.
+// modally or, under the test driver, answered from the script (a message box shown all the
+// same, the others not).
 #include "gui-private.h"
 #include "gui-testmode.h"
 
@@ -8,8 +9,10 @@
 #include "rb/text.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -69,9 +72,39 @@ std::string ColorText(const Color &color) {
            Str(std::int32_t(color.blue));
 }
 
+// Shows the box until one of its buttons is pressed, and returns that button (null when the
+// box was closed otherwise). Under the test driver the box is shown as the user would see it,
+// but modelessly: once whatever waited for it has run, the driver presses `scripted`.
+QAbstractButton *Present(QMessageBox &box, QAbstractButton *scripted) {
+    if (!gui::test::Active()) {
+        box.exec();
+        return box.clickedButton();
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCoreApplication::processEvents();
+    scripted->click();
+    box.hide();
+    return box.clickedButton();
+}
+
 } // namespace
 
+void gui::SetMessageBoxTexts(QMessageBox &box, const QString &title, const std::string &message,
+                             const std::string &explanation) {
+    box.setWindowTitle(WindowTitle(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQt(message));
+    box.setInformativeText(ToQt(explanation));
+    // The explanation's label does not follow setTextFormat.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 void MsgBox(const std::string &message) {
+    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
+                    DialogParent());
+    gui::SetMessageBoxTexts(box, gui::ApplicationName(), message, "");
     if (gui::test::Active()) {
         auto answer = gui::test::TakeAnswer(DialogKind::Message, "message box " + Quoted(message));
         if (answer && !answer->cancel && answer->button != "OK")
@@ -79,11 +112,8 @@ void MsgBox(const std::string &message) {
                                      Quoted(answer->button));
         gui::test::RecordDialog(
             {DialogKind::Message, message, "", {"OK"}, "OK", bool(answer), ""});
-        return;
     }
-    QMessageBox box(QMessageBox::Information, gui::ApplicationName(), gui::ToQt(message),
-                    QMessageBox::Ok, DialogParent());
-    box.exec();
+    Present(box, box.button(QMessageBox::Ok));
 }
 
 MessageDialog::MessageDialog()
@@ -103,14 +133,33 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
         shown.push_back(CancelButton);
     const Ref<MessageDialogButton> escape = hasCancel ? CancelButton : ActionButton;
 
+    QMessageBox box(DialogParent());
+    gui::SetMessageBoxTexts(box, Title.empty() ? gui::ApplicationName() : gui::ToQt(Title),
+                            Message, Explanation);
+    std::vector<std::pair<QAbstractButton *, Ref<MessageDialogButton>>> buttons;
+    for (const Ref<MessageDialogButton> &button : shown) {
+        QMessageBox::ButtonRole role = button == CancelButton   ? QMessageBox::RejectRole
+                                       : button == ActionButton ? QMessageBox::AcceptRole
+                                                                : QMessageBox::DestructiveRole;
+        QPushButton *shownButton = box.addButton(gui::Caption(button->Caption), role);
+        if (button == ActionButton)
+            box.setDefaultButton(shownButton);
+        if (button == escape)
+            box.setEscapeButton(shownButton);
+        buttons.emplace_back(shownButton, button);
+    }
+
+    QAbstractButton *scripted = box.escapeButton();
     if (gui::test::Active()) {
         auto answer =
             gui::test::TakeAnswer(DialogKind::Message, "message dialog " + Quoted(Message));
         Ref<MessageDialogButton> pressed;
         if (answer && !answer->cancel) {
-            for (const Ref<MessageDialogButton> &button : shown)
-                if (button->Caption == answer->button)
+            for (const auto &[shownButton, button] : buttons)
+                if (button->Caption == answer->button) {
                     pressed = button;
+                    scripted = shownButton;
+                }
             if (!pressed)
                 gui::test::RecordProblem("the message dialog " + Quoted(Message) +
                                          " has no button " + Quoted(answer->button));
@@ -122,28 +171,10 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
             captions.push_back(button->Caption);
         gui::test::RecordDialog({DialogKind::Message, Message, Explanation, captions,
                                  pressed->Caption, bool(answer), ""});
-        return pressed;
     }
-
-    QMessageBox box(DialogParent());
-    box.setWindowTitle(Title.empty() ? gui::ApplicationName() : gui::ToQt(Title));
-    box.setText(gui::ToQt(Message));
-    box.setInformativeText(gui::ToQt(Explanation));
-    std::vector<std::pair<QAbstractButton *, Ref<MessageDialogButton>>> buttons;
-    for (const Ref<MessageDialogButton> &button : shown) {
-        QMessageBox::ButtonRole role = button == CancelButton   ? QMessageBox::RejectRole
-                                       : button == ActionButton ? QMessageBox::AcceptRole
-                                                                : QMessageBox::DestructiveRole;
-        QPushButton *shownButton = box.addButton(gui::ToQt(button->Caption), role);
-        if (button == ActionButton)
-            box.setDefaultButton(shownButton);
-        if (button == escape)
-            box.setEscapeButton(shownButton);
-        buttons.emplace_back(shownButton, button);
-    }
-    box.exec();
+    QAbstractButton *clicked = Present(box, scripted);
     for (const auto &[shownButton, button] : buttons)
-        if (box.clickedButton() == shownButton)
+        if (clicked == shownButton)
             return button;
     return escape;
 }
@@ -164,7 +195,7 @@ bool SelectColor(Color &color, const std::string &prompt) {
         return chosen;
     }
     QColor picked = QColorDialog::getColor(QColor(color.red, color.green, color.blue),
-                                           DialogParent(), gui::ToQt(prompt));
+                                           DialogParent(), gui::WindowTitle(gui::ToQt(prompt)));
     if (!picked.isValid())
         return false;
     color = RGB(picked.red(), picked.green(), picked.blue());

@@ -24,6 +24,7 @@
 
 class QAction;
 class QMenu;
+class QMessageBox;
 class QPainter;
 
 namespace rb::gui {
@@ -35,6 +36,22 @@ inline std::string FromQt(const QString &text) {
     QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+// What the program gives to be shown is shown as given: the names in it are data.
+// A button's caption: "&" is no mnemonic marker.
+inline QString Caption(const std::string &caption) {
+    return ToQt(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+// A window's title: "[*]" is no place for the mark of a modified document (Qt shows "[*][*]"
+// as "[*]").
+inline QString WindowTitle(QString title) {
+    return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+// A message box's title and texts. Every box the framework shows gets them here, as plain
+// text: QMessageBox would take a text that looks like HTML for rich text, and a file named
+// "<b>x.setf" would show as a bold "x.setf". (Qt shows a detailed text as plain text always.)
+void SetMessageBoxTexts(QMessageBox &box, const QString &title, const std::string &message,
+                        const std::string &explanation);
 
 // The font a control or a Graphics uses (see controls.h for the names and sizes).
 QFont MakeFont(const std::string &family, std::int32_t size, bool bold, bool italic,

@@ -124,7 +124,7 @@ void Window::Impl::EnsureWidget() {
 void Window::Impl::ApplyLayoutToWidget() {
     if (!widget)
         return;
-    widget->setWindowTitle(gui::ToQt(title));
+    widget->setWindowTitle(gui::WindowTitle(gui::ToQt(title)));
     content->setFixedSize(layout.Width, layout.Height);
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (layout.CloseButton)
@@ -259,7 +259,7 @@ std::string Window::Title() const { return impl_->title; }
 void Window::SetTitle(const std::string &title) {
     impl_->title = title;
     if (impl_->widget)
-        impl_->widget->setWindowTitle(gui::ToQt(title));
+        impl_->widget->setWindowTitle(gui::WindowTitle(gui::ToQt(title)));
 }
 
 std::int32_t Window::Width() const { return impl_->layout.Width; }

@@ -1,8 +1,8 @@
 // testdriver.h -- driving the framework from tests: scripted dialogs, recorded launches,
 // simulated user input, the Shift key, the clock, and pictures of windows.
 //
-// For tests only. Start() puts the process in test mode for good: from then on no real
-// dialog, browser or file viewer ever opens.
+// For tests only. Start() puts the process in test mode for good: from then on no dialog
+// waits for a user, and no browser or file viewer ever opens.
 //
 // Promises:
 // - Each modal dialog takes the first scripted answer. When that answer is for another kind
@@ -10,6 +10,9 @@
 //   cancel button when visible, else its action button) and recorded as unexpected; the
 //   answer stays in the script. Problems() lists every such case, every unhandled exception,
 //   and is what a test's tear-down checks.
+// - A message box is the one the user would get, shown (on the offscreen platform) among the
+//   top-level widgets while the events pending when it opened run; then the driver presses
+//   the answer's button on it. The open, save and colour dialogs answer without showing.
 // - Every dialog is recorded with its texts and the answer it got.
 // - Input goes through the platform's real paths: mouse events land where the control's row
 //   put it and reach whatever is there; keys go to the focused control of the active window

@@ -1,8 +1,16 @@
 // test-dialogs.cpp -- the test driver's dialog script, recorded launches and web addresses,
-// the Shift key and the fixed clock.
+// the Shift key and the fixed clock; names shown as they are in message boxes, labels and titles.
 #include "gui-fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QWindow>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using namespace rb;
 using testdriver::DialogKind;
@@ -20,6 +28,63 @@ void RegisterSettingsType() {
 
 std::string Folder() {
     return (std::filesystem::temp_directory_path() / "rb-gui-dialogs").string();
+}
+
+// What the shown windows show: each visible label's text and how Qt reads it, each window's
+// title as the window system has it, and each visible button's caption and shortcut.
+struct OnScreen {
+    bool looked = false;
+    std::vector<std::pair<QString, Qt::TextFormat>> labels;
+    QStringList titles;
+    std::vector<std::pair<QString, QKeySequence>> buttons;
+};
+
+// Looks at the screen as soon as the event loop runs: while a message box is up, before the
+// driver answers it.
+void LookAtScreenSoon(OnScreen &seen) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&seen] {
+            seen.looked = true;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                if (top->windowHandle())
+                    seen.titles.push_back(top->windowHandle()->title());
+                for (QLabel *label : top->findChildren<QLabel *>())
+                    if (label->isVisible())
+                        seen.labels.emplace_back(label->text(), label->textFormat());
+                for (QAbstractButton *button : top->findChildren<QAbstractButton *>())
+                    if (button->isVisible())
+                        seen.buttons.emplace_back(button->text(), button->shortcut());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+const char *FormatName(Qt::TextFormat format) {
+    switch (format) {
+    case Qt::PlainText:
+        return "plain text";
+    case Qt::RichText:
+        return "rich text";
+    case Qt::AutoText:
+        return "rich text where it looks like HTML";
+    case Qt::MarkdownText:
+        return "Markdown";
+    }
+    return "?";
+}
+
+// A button's text as Qt draws it: "&&" is one "&", a single "&" marks the mnemonic.
+QString DrawnCaption(const QString &text) {
+    QString drawn;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn += text[i];
+    }
+    return drawn;
 }
 
 } // namespace
@@ -149,4 +214,88 @@ TEST_F(GuiTest, LaunchesWebAddressesShiftAndClockAreTheDriversToSet) {
     testdriver::Reset();
     EXPECT_FALSE(Keyboard::ShiftKey()) << "Reset kept the Shift key down";
     EXPECT_NE(Date().Year, 2000) << "Reset kept the clock fixed";
+}
+
+TEST_F(GuiTest, NamesInMessagesLabelsAndTitlesShowAsTheyAre) {
+    // A file's name is data: markup in it is shown, never obeyed.
+    const std::string name = "<font size=7 color=red>BIG<b>x[*].setf";
+    const std::string damaged = "The file " + name + " is damaged or is not a settings file.";
+    const std::string unsaved = "The file " + name + " could not be saved.";
+    const std::string keep = "Keep the window open to save " + name + " elsewhere.";
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        std::vector<std::string> labels;   // each shown by a label, as plain text
+        std::vector<std::string> titles;   // each a window's title as the window system has it
+        std::vector<std::string> captions; // each a button's, with no mnemonic
+    };
+    const Case cases[] = {
+        {"MsgBox",
+         [&] {
+             testdriver::Script({testdriver::MessageButton("OK")});
+             MsgBox(damaged);
+         },
+         {damaged},
+         {},
+         {"OK"}},
+        {"the save-changes dialog",
+         [&] {
+             auto dialog = New<MessageDialog>();
+             dialog->Title = name;
+             dialog->Message = unsaved;
+             dialog->Explanation = keep;
+             dialog->ActionButton->Caption = "Keep Open";
+             dialog->AlternateActionButton->Caption = "Close & Lose Changes";
+             dialog->AlternateActionButton->Visible = true;
+             testdriver::Script({testdriver::MessageButton("Keep Open")});
+             EXPECT_EQ(dialog->ShowModal(), dialog->ActionButton);
+         },
+         {unsaved, keep},
+         {name},
+         {"Keep Open", "Close & Lose Changes"}},
+        {"a window's static text and title",
+         [&] {
+             auto w = NewWindow<TestWindow>();
+             w->SetTitle(name);
+             w->ControlByName<StaticText>("StaticUnit")->SetText(name);
+         },
+         {name},
+         {name},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OnScreen seen;
+        LookAtScreenSoon(seen);
+        c.show();
+        testdriver::ProcessEvents();
+        ASSERT_TRUE(seen.looked);
+        for (const std::string &text : c.labels) {
+            auto shown =
+                std::find_if(seen.labels.begin(), seen.labels.end(), [&](const auto &label) {
+                    return label.first == QString::fromStdString(text);
+                });
+            if (shown == seen.labels.end())
+                ADD_FAILURE() << "no label shows \"" << text << "\"";
+            else
+                EXPECT_EQ(shown->second, Qt::PlainText)
+                    << "\"" << text << "\" is shown as " << FormatName(shown->second);
+        }
+        for (const std::string &title : c.titles)
+            EXPECT_TRUE(seen.titles.contains(QString::fromStdString(title)))
+                << "no window is titled \"" << title << "\"; the titles are \""
+                << seen.titles.join("\", \"").toStdString() << "\"";
+        for (const std::string &caption : c.captions) {
+            auto shown = std::find_if(seen.buttons.begin(), seen.buttons.end(), [&](const auto &b) {
+                return DrawnCaption(b.first) == QString::fromStdString(caption);
+            });
+            if (shown == seen.buttons.end())
+                ADD_FAILURE() << "no button shows \"" << caption << "\"";
+            else
+                EXPECT_TRUE(shown->second.isEmpty())
+                    << "the button \"" << caption << "\" has the shortcut "
+                    << shown->second.toString().toStdString();
+        }
+        testdriver::Reset();
+    }
 }
