@@ -103,7 +103,8 @@ bool MountedOnItsOwn(int file, const struct stat &folder, const struct stat &tar
 // A new file beside `name` in `folder`, named ".name.XXXXXX" with the name shortened as far as
 // it takes for the whole to fit the folder's longest name, so that any name the system takes
 // can be saved. Created with `mode` less the umask (or the folder's default ACL), as every
-// new file is. The descriptor, with its name in `made`; -1 with errno set.
+// new file is. The descriptor, with its name in `made`; -1 with errno set and `made` as it
+// was: a name tried in vain may be another program's file, which nothing may then remove.
 int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::string &made) {
     const long longest = ::fpathconf(folder, _PC_NAME_MAX);
     const std::size_t room = static_cast<std::size_t>(longest > 16 ? longest : 255) - 8;
@@ -113,6 +114,7 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
            (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tried;
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -124,15 +126,19 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
         }
         // Built piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies in
         // the concatenation of temporaries.
-        made.assign(1, '.');
-        made.append(name, 0, kept);
-        made.push_back('.');
+        tried.assign(1, '.');
+        tried.append(name, 0, kept);
+        tried.push_back('.');
         for (unsigned char r : random)
-            made.push_back(kLetters[r % (sizeof kLetters - 1)]);
-        const int fd = ::openat(folder, made.c_str(),
+            tried.push_back(kLetters[r % (sizeof kLetters - 1)]);
+        const int fd = ::openat(folder, tried.c_str(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            made = tried;
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;

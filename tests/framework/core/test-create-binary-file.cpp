@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -707,6 +709,40 @@ TEST(CreateBinaryFile, TheTypeMarksComeWithTheFileOrTheSaveFails) {
     }
 }
 
+// What strace saw of a run of this test program with only the test `test`, the environment
+// variable `variable` naming `folder` (there the traced run saves, and does nothing else):
+// the system calls `calls`, in the run and in the children it forks. `skip` says why nothing
+// can be traced here; a traced run that failed fails the test.
+struct TracedRun {
+    std::string calls;
+    std::string skip;
+};
+TracedRun TraceSaves(const std::string &test, const std::string &variable,
+                     const std::string &folder, const std::string &calls) {
+    TracedRun run;
+    std::string output;
+    if (RunCommand("command -v strace", &output) != 0) {
+        run.skip = "strace is not installed";
+        return run;
+    }
+    TempFolder tmp;
+    const std::string trace = tmp / "trace";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const int status = RunCommand(
+        // LeakSanitizer cannot work under a tracer; the traced run only saves.
+        "ASAN_OPTIONS=detect_leaks=0 " + variable + "='" + folder + "' strace -f -qq -s 256 -o '" +
+            trace + "' -e trace=" + calls + " '" + self + "' --gtest_filter=CreateBinaryFile." +
+            test,
+        &output);
+    if (status != 0 && output.find("ptrace") != std::string::npos)
+        run.skip = "strace cannot trace here: " + output;
+    else if (status != 0)
+        ADD_FAILURE() << "the traced run failed: " << output;
+    else
+        run.calls = TempFolder::Get(trace);
+    return run;
+}
+
 // Seen from outside, in the system calls of a run of this test that only saves: every step of
 // a replacement goes through the one folder that was opened for it (the new file made with
 // openat, marked on its own descriptor, renamed with renameat, and the folder synced through
@@ -720,24 +756,14 @@ TEST(CreateBinaryFile, AReplacementWorksInItsOneOpenedFolder) {
         EXPECT_TRUE(saved);
         return;
     }
-    std::string output;
-    if (RunCommand("command -v strace", &output) != 0)
-        GTEST_SKIP() << "strace is not installed";
     TempFolder tmp;
-    const std::string trace = tmp / "trace";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const int status = RunCommand(
-        // LeakSanitizer cannot work under a tracer; the traced run only saves.
-        "ASAN_OPTIONS=detect_leaks=0 VELLUMET_TRACED_SAVES_IN='" + tmp.Path() +
-            "' strace -qq -o '" + trace +
-            "' -e trace=umask,rename,renameat,renameat2,fsync,open,openat,close,setxattr,"
-            "fsetxattr '" +
-            self + "' --gtest_filter=CreateBinaryFile.AReplacementWorksInItsOneOpenedFolder",
-        &output);
-    if (status != 0 && output.find("ptrace") != std::string::npos)
-        GTEST_SKIP() << "strace cannot trace here: " << output;
-    ASSERT_EQ(status, 0) << output;
-    const std::string calls = TempFolder::Get(trace);
+    const TracedRun run =
+        TraceSaves("AReplacementWorksInItsOneOpenedFolder", "VELLUMET_TRACED_SAVES_IN", tmp.Path(),
+                   "umask,rename,renameat,renameat2,fsync,open,openat,close,setxattr,fsetxattr");
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    ASSERT_FALSE(HasFailure());
+    const std::string &calls = run.calls;
     EXPECT_EQ(calls.find("umask("), std::string::npos) << calls;
     EXPECT_EQ(calls.find("setxattr(\""), std::string::npos) << "a mark set by path: " << calls;
     // Each save: the folder opened, the new file made in it, marked, renamed and the folder
@@ -765,6 +791,81 @@ TEST(CreateBinaryFile, AReplacementWorksInItsOneOpenedFolder) {
         EXPECT_NE(calls.find("fsync(" + dir + ")", renamed), std::string::npos) << calls.substr(at);
     }
     EXPECT_EQ(saves, 2) << calls;
+}
+
+// A save removes no file that it did not make: a name that it tried in vain may be another
+// program's file. Seen in the system calls of a run of this test that only saves, in children
+// where the folder refuses every new file (an old file is then written in place) and where
+// every name tried is taken (the save fails), for an old file and a new one. A stream dropped
+// without Close removes the new file it made, which shows that the trace holds removals.
+TEST(CreateBinaryFile, ASaveRemovesOnlyAFileThatItMade) {
+    const struct {
+        const char *name;
+        int error; // of every openat that makes a file
+        const char *old; // what saving the old file gives
+        const char *fresh; // and a new one
+    } cases[] = {
+        {"a folder that refuses a new file", EACCES, "", "not created: permission was denied"},
+        {"every name tried taken", EEXIST,
+         "not created: the system reported error 17 (File exists)",
+         "not created: the system reported error 17 (File exists)"},
+    };
+    if (const char *folder = std::getenv("VELLUMET_TRACED_REMOVALS_IN")) {
+        const std::string old = std::string(folder) + "/doc.setf";
+        TempFolder::Put(old, "the old file");
+        ASSERT_TRUE(FolderItem::FromPath(old)->CreateBinaryFile("Setf"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const ChildResult child = RunInChild([&] {
+                if (!FailCalls({{SYS_openat, 0600, c.error}}))
+                    return 125;
+                if (Save(old, "new") != c.old)
+                    return 1;
+                return Save(std::string(folder) + "/new.setf", "new") == c.fresh ? 0 : 2;
+            });
+            EXPECT_TRUE(child.exited && child.status == 0)
+                << child.Describe() << " (1: the old file, 2: a new file saved otherwise)";
+        }
+        EXPECT_EQ(TempFolder::Get(old), "new");
+        return;
+    }
+    const ChildResult filter = RunInChild([] { return FailCalls({}) ? 0 : 1; });
+    if (!filter.exited || filter.status != 0)
+        GTEST_SKIP() << kNoCallFilter;
+    TempFolder tmp;
+    const TracedRun run = TraceSaves("ASaveRemovesOnlyAFileThatItMade",
+                                     "VELLUMET_TRACED_REMOVALS_IN", tmp.Path(),
+                                     "openat,unlink,unlinkat");
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(tmp.Listing(), "doc.setf");
+    // The name that a line of the trace gives a call.
+    const auto nameIn = [](const std::string &line) {
+        const std::size_t from = line.find('"') + 1;
+        return line.substr(from, line.find('"', from) - from);
+    };
+    std::vector<std::string> made;
+    int removals = 0, refused = 0, taken = 0;
+    std::istringstream lines(run.calls);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("openat(") != std::string::npos &&
+            line.find("O_CREAT") != std::string::npos) {
+            if (line.find(") = -1 EACCES") != std::string::npos)
+                ++refused;
+            else if (line.find(") = -1 EEXIST") != std::string::npos)
+                ++taken;
+            else if (line.find(") = -1") == std::string::npos)
+                made.push_back(nameIn(line));
+        } else if (line.find("unlink") != std::string::npos) {
+            ++removals;
+            EXPECT_TRUE(std::find(made.begin(), made.end(), nameIn(line)) != made.end())
+                << "removed a file it did not make: " << line;
+        }
+    }
+    EXPECT_GE(removals, 1) << "no removal seen: " << run.calls;
+    EXPECT_GE(refused, 2) << run.calls;
+    EXPECT_GE(taken, 200) << "fewer than a hundred names tried for each save";
 }
 
 } // namespace
