@@ -210,7 +210,8 @@ bool RefusedToThisUser(int error) {
     return error == EACCES || error == EPERM || error == ENOTSUP;
 }
 
-// Opens the target for writing in place, and only the very file that the choice was made on.
+// Opens the target for writing in place, and only the very file that the choice was made on:
+// another program may have replaced it meanwhile, and then its file is not touched.
 bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     struct stat st {};
     s.mode = StreamMode::kInPlace;
@@ -218,7 +219,7 @@ bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     if (s.fd >= 0 && (st.st_dev != old.st_dev || st.st_ino != old.st_ino)) {
         ::close(s.fd);
         s.fd = -1;
-        error = EAGAIN; // it was replaced while the choice was made
+        error = kReplacedWhileSaving;
     }
     return s.fd >= 0;
 }

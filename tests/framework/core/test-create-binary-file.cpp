@@ -511,6 +511,42 @@ TEST(CreateBinaryFile, FollowsNoLinkTheSystemRefusesToFollow) {
     EXPECT_EQ(TempFolder::Get(victim), "nobody's document");
 }
 
+// A file that another program replaces while the save chooses how to write it is not written:
+// the save says that it was replaced, and both that program's file and the old one (by its
+// other name, for which it was to be written in place) stay as they were. The other program
+// renames its file over the old one at the moment the save asks whether the user may write it.
+TEST(CreateBinaryFile, AFileReplacedWhileTheWayToWriteItIsChosenIsNotWritten) {
+    TempFolder tmp;
+    const std::string path = tmp / "doc.setf";
+    TempFolder::Put(path, "the old file");
+    ASSERT_EQ(link(path.c_str(), (tmp / "second name").c_str()), 0);
+    TempFolder::Put(tmp / "theirs", "another program's file");
+    static std::string theirs, target;
+    theirs = tmp / "theirs";
+    target = path;
+    const ChildResult child = RunInChild([&] {
+        const auto replace = [](const long (&)[6]) -> long {
+            static bool replaced = false;
+            if (!replaced && ::rename(theirs.c_str(), target.c_str()) != 0)
+                return -errno;
+            replaced = true;
+            return 0;
+        };
+        if (!DoInsteadOfCalls({SYS_faccessat, SYS_faccessat2}, replace))
+            return 125;
+        const std::string got = Save(path, "new");
+        std::cerr << "saving gave: " << got << "\n";
+        return got == "not created: it was replaced while it was being saved" ? 0 : 1;
+    });
+    if (child.exited && child.status == 125)
+        GTEST_SKIP() << kNoCallFilter;
+    ASSERT_TRUE(child.exited) << child.Describe();
+    EXPECT_EQ(child.status, 0) << "told otherwise";
+    EXPECT_EQ(TempFolder::Get(path), "another program's file");
+    EXPECT_EQ(TempFolder::Get(tmp / "second name"), "the old file");
+    EXPECT_EQ(tmp.Listing(), "doc.setf second name");
+}
+
 // Fills the file system of `folder` but for about `room` bytes.
 void FillBut(const std::string &folder, std::size_t room) {
     const std::string filler = folder + "/filler";
