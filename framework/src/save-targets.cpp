@@ -345,15 +345,14 @@ bool WriteInPlace(BinaryStream::Impl &s) {
     return true;
 }
 
-// Closes the target's folder; a replacement's new file that was not renamed goes with it.
+} // namespace
+
 void DropTarget(BinaryStream::Impl &s) {
     DropTemporaryFile(s);
     if (s.target.folder >= 0)
         ::close(s.target.folder);
     s.target.folder = -1;
 }
-
-} // namespace
 
 int NotRegularFileError(const struct stat &st) {
     if (S_ISREG(st.st_mode))
@@ -495,8 +494,5 @@ bool CommitInPlace(BinaryStream::Impl &s) {
     DropTarget(s);
     return !s.writeError;
 }
-
-// In place nothing was written yet; a replacement's new file is removed.
-void AbandonTarget(BinaryStream::Impl &s) { DropTarget(s); }
 
 } // namespace rb

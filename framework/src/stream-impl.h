@@ -87,7 +87,9 @@ BinaryStream::Impl *OpenSaveTarget(const std::string &path, const std::string &t
 // the stream's error set, when it was not written (files.h says what each way leaves then).
 bool CommitReplacement(BinaryStream::Impl &s);
 bool CommitInPlace(BinaryStream::Impl &s);
-// Ends a kReplace or kInPlace stream that was not closed: the target stays as it was.
-void AbandonTarget(BinaryStream::Impl &s);
+// Ends what a kReplace or kInPlace stream holds: its descriptor and the target's folder are
+// closed, and a replacement's new file that was not renamed over the target is removed. Of a
+// stream that was not closed, the target stays as it was (in place nothing was written yet).
+void DropTarget(BinaryStream::Impl &s);
 
 } // namespace rb

@@ -181,7 +181,7 @@ BinaryStream::~BinaryStream() {
             break;
         case StreamMode::kReplace:
         case StreamMode::kInPlace:
-            AbandonTarget(s);
+            DropTarget(s); // the target stays as it was
             break;
         }
     }
