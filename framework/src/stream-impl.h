@@ -35,7 +35,10 @@ struct SaveTarget {
 
 struct BinaryStream::Impl {
     StreamMode mode = StreamMode::kRead;
-    int fd = -1; // kReplace: the new file; kInPlace: the target, opened for writing
+    // kRead: the file, opened for reading; kReadWrite: the file, opened for reading and
+    // writing; kReplace: the new file beside the target; kInPlace: the target, opened for
+    // writing. -1 once the stream is closed.
+    int fd = -1;
     std::int64_t position = 0;
     std::int64_t length = 0; // the file's length, bytes not yet written included
     std::string buffer;      // kReadWrite, kReplace: bytes not yet written, from bufferStart

@@ -11,8 +11,9 @@ namespace rb {
 
 class BinaryStream;
 
-// A reference to a file or folder by its native path: an absolute one, but where the working
-// folder is gone (see FromPath). The item need not exist.
+// A reference to a file or folder by its native path. The path is absolute, with one
+// exception: an item made from a relative path while the working folder is gone keeps that
+// path relative (see FromPath). The item need not exist.
 class FolderItem : public Object {
 public:
     // An item for a native path; a relative path is taken against the current working
