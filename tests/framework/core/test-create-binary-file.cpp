@@ -837,14 +837,11 @@ TEST(CreateBinaryFile, AReplacementWorksInItsOneOpenedFolder) {
 TEST(CreateBinaryFile, ASaveRemovesOnlyAFileThatItMade) {
     const struct {
         const char *name;
-        int error; // of every openat that makes a file
-        const char *old; // what saving the old file gives
-        const char *fresh; // and a new one
+        int error;    // of every openat that makes a file
+        bool inPlace; // whether the old file is then saved in place
     } cases[] = {
-        {"a folder that refuses a new file", EACCES, "", "not created: permission was denied"},
-        {"every name tried taken", EEXIST,
-         "not created: the system reported error 17 (File exists)",
-         "not created: the system reported error 17 (File exists)"},
+        {"a folder that refuses a new file", EACCES, true},
+        {"every name tried taken", EEXIST, false},
     };
     if (const char *folder = std::getenv("VELLUMET_TRACED_REMOVALS_IN")) {
         const std::string old = std::string(folder) + "/doc.setf";
@@ -855,9 +852,10 @@ TEST(CreateBinaryFile, ASaveRemovesOnlyAFileThatItMade) {
             const ChildResult child = RunInChild([&] {
                 if (!FailCalls({{SYS_openat, 0600, c.error}}))
                     return 125;
-                if (Save(old, "new") != c.old)
+                const std::string refused = "not created" + FileErrorReason(c.error);
+                if (Save(old, "new") != (c.inPlace ? "" : refused))
                     return 1;
-                return Save(std::string(folder) + "/new.setf", "new") == c.fresh ? 0 : 2;
+                return Save(std::string(folder) + "/new.setf", "new") == refused ? 0 : 2;
             });
             EXPECT_TRUE(child.exited && child.status == 0)
                 << child.Describe() << " (1: the old file, 2: a new file saved otherwise)";
