@@ -22,6 +22,11 @@ template <class Get> bool ReadSized(Get get, std::string &out) {
         const ssize_t size = get(nullptr, 0);
         if (size < 0)
             return false;
+        // An empty value: asked with no room, the call would only tell the size again.
+        if (size == 0) {
+            out.clear();
+            return true;
+        }
         out.resize(static_cast<std::size_t>(size));
         const ssize_t n = get(out.data(), out.size());
         if (n >= 0) {

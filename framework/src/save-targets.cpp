@@ -103,7 +103,8 @@ bool MountedOnItsOwn(int file, const struct stat &folder, const struct stat &tar
 // A new file beside `name` in `folder`, named ".name.XXXXXX" with the name shortened as far as
 // it takes for the whole to fit the folder's longest name, so that any name the system takes
 // can be saved. Created with `mode` less the umask (or the folder's default ACL), as every
-// new file is. The descriptor, with its name in `made`; -1 with errno set.
+// new file is. The descriptor, with its name in `made`; -1 with errno set and `made` as it
+// was: a name tried in vain may be another program's file, which nothing may then remove.
 int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::string &made) {
     const long longest = ::fpathconf(folder, _PC_NAME_MAX);
     const std::size_t room = static_cast<std::size_t>(longest > 16 ? longest : 255) - 8;
@@ -113,6 +114,7 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
            (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tried;
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -124,15 +126,19 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
         }
         // Built piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies in
         // the concatenation of temporaries.
-        made.assign(1, '.');
-        made.append(name, 0, kept);
-        made.push_back('.');
+        tried.assign(1, '.');
+        tried.append(name, 0, kept);
+        tried.push_back('.');
         for (unsigned char r : random)
-            made.push_back(kLetters[r % (sizeof kLetters - 1)]);
-        const int fd = ::openat(folder, made.c_str(),
+            tried.push_back(kLetters[r % (sizeof kLetters - 1)]);
+        const int fd = ::openat(folder, tried.c_str(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            made = tried;
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -204,7 +210,8 @@ bool RefusedToThisUser(int error) {
     return error == EACCES || error == EPERM || error == ENOTSUP;
 }
 
-// Opens the target for writing in place, and only the very file that the choice was made on.
+// Opens the target for writing in place, and only the very file that the choice was made on:
+// another program may have replaced it meanwhile, and then its file is not touched.
 bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     struct stat st {};
     s.mode = StreamMode::kInPlace;
@@ -212,7 +219,7 @@ bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     if (s.fd >= 0 && (st.st_dev != old.st_dev || st.st_ino != old.st_ino)) {
         ::close(s.fd);
         s.fd = -1;
-        error = EAGAIN; // it was replaced while the choice was made
+        error = kReplacedWhileSaving;
     }
     return s.fd >= 0;
 }
@@ -338,15 +345,14 @@ bool WriteInPlace(BinaryStream::Impl &s) {
     return true;
 }
 
-// Closes the target's folder; a replacement's new file that was not renamed goes with it.
+} // namespace
+
 void DropTarget(BinaryStream::Impl &s) {
     DropTemporaryFile(s);
     if (s.target.folder >= 0)
         ::close(s.target.folder);
     s.target.folder = -1;
 }
-
-} // namespace
 
 int NotRegularFileError(const struct stat &st) {
     if (S_ISREG(st.st_mode))
@@ -488,8 +494,5 @@ bool CommitInPlace(BinaryStream::Impl &s) {
     DropTarget(s);
     return !s.writeError;
 }
-
-// In place nothing was written yet; a replacement's new file is removed.
-void AbandonTarget(BinaryStream::Impl &s) { DropTarget(s); }
 
 } // namespace rb

@@ -35,7 +35,10 @@ struct SaveTarget {
 
 struct BinaryStream::Impl {
     StreamMode mode = StreamMode::kRead;
-    int fd = -1; // kReplace: the new file; kInPlace: the target, opened for writing
+    // kRead: the file, opened for reading; kReadWrite: the file, opened for reading and
+    // writing; kReplace: the new file beside the target; kInPlace: the target, opened for
+    // writing. -1 once the stream is closed.
+    int fd = -1;
     std::int64_t position = 0;
     std::int64_t length = 0; // the file's length, bytes not yet written included
     std::string buffer;      // kReadWrite, kReplace: bytes not yet written, from bufferStart
@@ -87,7 +90,9 @@ BinaryStream::Impl *OpenSaveTarget(const std::string &path, const std::string &t
 // the stream's error set, when it was not written (files.h says what each way leaves then).
 bool CommitReplacement(BinaryStream::Impl &s);
 bool CommitInPlace(BinaryStream::Impl &s);
-// Ends a kReplace or kInPlace stream that was not closed: the target stays as it was.
-void AbandonTarget(BinaryStream::Impl &s);
+// Ends what a kReplace or kInPlace stream holds: its descriptor and the target's folder are
+// closed, and a replacement's new file that was not renamed over the target is removed. Of a
+// stream that was not closed, the target stays as it was (in place nothing was written yet).
+void DropTarget(BinaryStream::Impl &s);
 
 } // namespace rb

@@ -181,7 +181,7 @@ BinaryStream::~BinaryStream() {
             break;
         case StreamMode::kReplace:
         case StreamMode::kInPlace:
-            AbandonTarget(s);
+            DropTarget(s); // the target stays as it was
             break;
         }
     }
@@ -324,6 +324,7 @@ std::string FileErrorReason(std::int32_t code) {
         {EPERM, "permission was denied"},
         {EISDIR, "it is a folder"},
         {kNotARegularFile, "it is not a regular file"},
+        {kReplacedWhileSaving, "it was replaced while it was being saved"},
         {EFBIG, "the file would be too large"},
         {ENOENT, "the file or its folder does not exist"},
         {ENOTDIR, "a part of its path is not a folder"},

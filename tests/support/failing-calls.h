@@ -1,7 +1,9 @@
-// failing-calls.h -- a disk that fails on cue: a system-call filter that makes chosen calls
-// fail in the process that sets it, for good (so: in a child, see child-process.h).
+// failing-calls.h -- a disk that fails on cue, and another program that acts at a chosen
+// moment: system-call filters that make chosen calls fail, or run the test's own code in their
+// place, in the process that sets them, for good (so: in a child, see child-process.h).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,7 +12,15 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <vector>
+
+// Sets the filter `code` (which starts by checking the architecture) in this process.
+inline bool SetCallFilter(std::vector<sock_filter> &code) {
+    sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 // From now on, in this process, each of these system calls fails with `error` where its fourth
 // argument (pread's and pwrite's offset, fallocate's length, fsetxattr's size) is at least
@@ -40,9 +50,7 @@ inline bool FailCalls(const std::vector<FailingCall> &calls) {
         code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     }
     code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return SetCallFilter(code);
 #else
     (void)calls;
     return false;
@@ -52,7 +60,53 @@ inline bool FailCalls(std::initializer_list<FailingCall> calls) {
     return FailCalls(std::vector<FailingCall>(calls));
 }
 
-// Why a test that needs FailCalls skips where it returns false.
+// What runs in place of a system call: given the call's six arguments, its result (-errno
+// for a failure).
+using CallInstead = long (*)(const long (&args)[6]);
+inline CallInstead &TheCallInstead() {
+    static CallInstead instead = nullptr;
+    return instead;
+}
+
+// From now on, in this process, none of the system calls `calls` is made: `instead` runs in
+// its place, and what it gives is the call's result. It runs in a handler of SIGSYS, so it may
+// do only what is safe there (system calls other than these). What another program would do
+// at that moment of the code under test, such as replacing a file, is done so, at exactly that
+// moment. False where no such filter can be set (then the process is as it was): written for
+// x86-64 only.
+inline bool DoInsteadOfCalls(std::initializer_list<int> calls, CallInstead instead) {
+#if defined(__x86_64__)
+    TheCallInstead() = instead;
+    struct sigaction action {};
+    action.sa_flags = SA_SIGINFO;
+    action.sa_sigaction = [](int, siginfo_t *, void *context) {
+        greg_t *registers = static_cast<ucontext_t *>(context)->uc_mcontext.gregs;
+        const long args[6] = {registers[REG_RDI], registers[REG_RSI], registers[REG_RDX],
+                              registers[REG_R10], registers[REG_R8],  registers[REG_R9]};
+        registers[REG_RAX] = TheCallInstead()(args);
+    };
+    if (sigaction(SIGSYS, &action, nullptr) != 0)
+        return false;
+    std::vector<sock_filter> code = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (int call : calls) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+    }
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return SetCallFilter(code);
+#else
+    (void)calls;
+    (void)instead;
+    return false;
+#endif
+}
+
+// Why a test that needs FailCalls or DoInsteadOfCalls skips where it returns false.
 constexpr const char *kNoCallFilter =
     "no system-call filter can be set on this machine (x86-64 only)";
 

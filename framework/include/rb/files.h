@@ -11,8 +11,9 @@ namespace rb {
 
 class BinaryStream;
 
-// A reference to a file or folder by its native path: an absolute one, but where the working
-// folder is gone (see FromPath). The item need not exist.
+// A reference to a file or folder by its native path. The path is absolute, with one
+// exception: an item made from a relative path while the working folder is gone keeps that
+// path relative (see FromPath). The item need not exist.
 class FolderItem : public Object {
 public:
     // An item for a native path; a relative path is taken against the current working
@@ -76,15 +77,17 @@ public:
     // files, a read-only disk) is a failure, not a reason to write in place: it leaves the old
     // file untouched. Null, with LastErrorCode() saying why, when the target is a folder or
     // anything but a regular file (it is never opened), a file that the user may not write or
-    // that has no write permission at all, when its folder cannot be reached, or when no new
-    // file can be made for it.
+    // that has no write permission at all, when its folder cannot be reached, when no new
+    // file can be made for it, or when another program replaced it while the way to write it
+    // was chosen (kReplacedWhileSaving).
     Ref<BinaryStream> CreateBinaryFile(const std::string &fileTypeName);
     // Opens an existing regular file for reading (readWrite false) or reading and writing in
     // place. Never blocks: a FIFO, socket or device is not opened. Null, with LastErrorCode()
     // saying why, when it cannot be opened.
     Ref<BinaryStream> OpenAsBinaryFile(bool readWrite = false);
     // Why the last CreateBinaryFile or OpenAsBinaryFile on this item gave null: the system's
-    // error number (errno) or kNotARegularFile; 0 after one that succeeded.
+    // error number (errno), kNotARegularFile or kReplacedWhileSaving; 0 after one that
+    // succeeded.
     std::int32_t LastErrorCode() const { return lastError_; }
 
     // Opens the file in its default application (the test driver records it instead).
@@ -106,6 +109,10 @@ private:
 
 // The LastErrorCode of a FIFO, socket or device, which no file operation opens.
 constexpr std::int32_t kNotARegularFile = -1;
+// The LastErrorCode of CreateBinaryFile for a file that another program replaced while the
+// stream chose how to write it: the file there now is not the one that the choice was made on,
+// and it is not written.
+constexpr std::int32_t kReplacedWhileSaving = -2;
 // The reason for a failed file operation in plain words, as the tail of a message that names
 // the file: ": the disk is full", ": permission was denied", ": it is a folder", ... for a
 // LastErrorCode; "" for 0.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -509,6 +511,42 @@ TEST(CreateBinaryFile, FollowsNoLinkTheSystemRefusesToFollow) {
     EXPECT_EQ(TempFolder::Get(victim), "nobody's document");
 }
 
+// A file that another program replaces while the save chooses how to write it is not written:
+// the save says that it was replaced, and both that program's file and the old one (by its
+// other name, for which it was to be written in place) stay as they were. The other program
+// renames its file over the old one at the moment the save asks whether the user may write it.
+TEST(CreateBinaryFile, AFileReplacedWhileTheWayToWriteItIsChosenIsNotWritten) {
+    TempFolder tmp;
+    const std::string path = tmp / "doc.setf";
+    TempFolder::Put(path, "the old file");
+    ASSERT_EQ(link(path.c_str(), (tmp / "second name").c_str()), 0);
+    TempFolder::Put(tmp / "theirs", "another program's file");
+    static std::string theirs, target;
+    theirs = tmp / "theirs";
+    target = path;
+    const ChildResult child = RunInChild([&] {
+        const auto replace = [](const long (&)[6]) -> long {
+            static bool replaced = false;
+            if (!replaced && ::rename(theirs.c_str(), target.c_str()) != 0)
+                return -errno;
+            replaced = true;
+            return 0;
+        };
+        if (!DoInsteadOfCalls({SYS_faccessat, SYS_faccessat2}, replace))
+            return 125;
+        const std::string got = Save(path, "new");
+        std::cerr << "saving gave: " << got << "\n";
+        return got == "not created: it was replaced while it was being saved" ? 0 : 1;
+    });
+    if (child.exited && child.status == 125)
+        GTEST_SKIP() << kNoCallFilter;
+    ASSERT_TRUE(child.exited) << child.Describe();
+    EXPECT_EQ(child.status, 0) << "told otherwise";
+    EXPECT_EQ(TempFolder::Get(path), "another program's file");
+    EXPECT_EQ(TempFolder::Get(tmp / "second name"), "the old file");
+    EXPECT_EQ(tmp.Listing(), "doc.setf second name");
+}
+
 // Fills the file system of `folder` but for about `room` bytes.
 void FillBut(const std::string &folder, std::size_t room) {
     const std::string filler = folder + "/filler";
@@ -707,6 +745,40 @@ TEST(CreateBinaryFile, TheTypeMarksComeWithTheFileOrTheSaveFails) {
     }
 }
 
+// What strace saw of a run of this test program with only the test `test`, the environment
+// variable `variable` naming `folder` (there the traced run saves, and does nothing else):
+// the system calls `calls`, in the run and in the children it forks. `skip` says why nothing
+// can be traced here; a traced run that failed fails the test.
+struct TracedRun {
+    std::string calls;
+    std::string skip;
+};
+TracedRun TraceSaves(const std::string &test, const std::string &variable,
+                     const std::string &folder, const std::string &calls) {
+    TracedRun run;
+    std::string output;
+    if (RunCommand("command -v strace", &output) != 0) {
+        run.skip = "strace is not installed";
+        return run;
+    }
+    TempFolder tmp;
+    const std::string trace = tmp / "trace";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const int status = RunCommand(
+        // LeakSanitizer cannot work under a tracer; the traced run only saves.
+        "ASAN_OPTIONS=detect_leaks=0 " + variable + "='" + folder + "' strace -f -qq -s 256 -o '" +
+            trace + "' -e trace=" + calls + " '" + self + "' --gtest_filter=CreateBinaryFile." +
+            test,
+        &output);
+    if (status != 0 && output.find("ptrace") != std::string::npos)
+        run.skip = "strace cannot trace here: " + output;
+    else if (status != 0)
+        ADD_FAILURE() << "the traced run failed: " << output;
+    else
+        run.calls = TempFolder::Get(trace);
+    return run;
+}
+
 // Seen from outside, in the system calls of a run of this test that only saves: every step of
 // a replacement goes through the one folder that was opened for it (the new file made with
 // openat, marked on its own descriptor, renamed with renameat, and the folder synced through
@@ -720,24 +792,14 @@ TEST(CreateBinaryFile, AReplacementWorksInItsOneOpenedFolder) {
         EXPECT_TRUE(saved);
         return;
     }
-    std::string output;
-    if (RunCommand("command -v strace", &output) != 0)
-        GTEST_SKIP() << "strace is not installed";
     TempFolder tmp;
-    const std::string trace = tmp / "trace";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const int status = RunCommand(
-        // LeakSanitizer cannot work under a tracer; the traced run only saves.
-        "ASAN_OPTIONS=detect_leaks=0 VELLUMET_TRACED_SAVES_IN='" + tmp.Path() +
-            "' strace -qq -o '" + trace +
-            "' -e trace=umask,rename,renameat,renameat2,fsync,open,openat,close,setxattr,"
-            "fsetxattr '" +
-            self + "' --gtest_filter=CreateBinaryFile.AReplacementWorksInItsOneOpenedFolder",
-        &output);
-    if (status != 0 && output.find("ptrace") != std::string::npos)
-        GTEST_SKIP() << "strace cannot trace here: " << output;
-    ASSERT_EQ(status, 0) << output;
-    const std::string calls = TempFolder::Get(trace);
+    const TracedRun run =
+        TraceSaves("AReplacementWorksInItsOneOpenedFolder", "VELLUMET_TRACED_SAVES_IN", tmp.Path(),
+                   "umask,rename,renameat,renameat2,fsync,open,openat,close,setxattr,fsetxattr");
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    ASSERT_FALSE(HasFailure());
+    const std::string &calls = run.calls;
     EXPECT_EQ(calls.find("umask("), std::string::npos) << calls;
     EXPECT_EQ(calls.find("setxattr(\""), std::string::npos) << "a mark set by path: " << calls;
     // Each save: the folder opened, the new file made in it, marked, renamed and the folder
@@ -765,6 +827,79 @@ TEST(CreateBinaryFile, AReplacementWorksInItsOneOpenedFolder) {
         EXPECT_NE(calls.find("fsync(" + dir + ")", renamed), std::string::npos) << calls.substr(at);
     }
     EXPECT_EQ(saves, 2) << calls;
+}
+
+// A save removes no file that it did not make: a name that it tried in vain may be another
+// program's file. Seen in the system calls of a run of this test that only saves, in children
+// where the folder refuses every new file (an old file is then written in place) and where
+// every name tried is taken (the save fails), for an old file and a new one. A stream dropped
+// without Close removes the new file it made, which shows that the trace holds removals.
+TEST(CreateBinaryFile, ASaveRemovesOnlyAFileThatItMade) {
+    const struct {
+        const char *name;
+        int error;    // of every openat that makes a file
+        bool inPlace; // whether the old file is then saved in place
+    } cases[] = {
+        {"a folder that refuses a new file", EACCES, true},
+        {"every name tried taken", EEXIST, false},
+    };
+    if (const char *folder = std::getenv("VELLUMET_TRACED_REMOVALS_IN")) {
+        const std::string old = std::string(folder) + "/doc.setf";
+        TempFolder::Put(old, "the old file");
+        ASSERT_TRUE(FolderItem::FromPath(old)->CreateBinaryFile("Setf"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const ChildResult child = RunInChild([&] {
+                if (!FailCalls({{SYS_openat, 0600, c.error}}))
+                    return 125;
+                const std::string refused = "not created" + FileErrorReason(c.error);
+                if (Save(old, "new") != (c.inPlace ? "" : refused))
+                    return 1;
+                return Save(std::string(folder) + "/new.setf", "new") == refused ? 0 : 2;
+            });
+            EXPECT_TRUE(child.exited && child.status == 0)
+                << child.Describe() << " (1: the old file, 2: a new file saved otherwise)";
+        }
+        EXPECT_EQ(TempFolder::Get(old), "new");
+        return;
+    }
+    const ChildResult filter = RunInChild([] { return FailCalls({}) ? 0 : 1; });
+    if (!filter.exited || filter.status != 0)
+        GTEST_SKIP() << kNoCallFilter;
+    TempFolder tmp;
+    const TracedRun run = TraceSaves("ASaveRemovesOnlyAFileThatItMade",
+                                     "VELLUMET_TRACED_REMOVALS_IN", tmp.Path(),
+                                     "openat,unlink,unlinkat");
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(tmp.Listing(), "doc.setf");
+    // The name that a line of the trace gives a call.
+    const auto nameIn = [](const std::string &line) {
+        const std::size_t from = line.find('"') + 1;
+        return line.substr(from, line.find('"', from) - from);
+    };
+    std::vector<std::string> made;
+    int removals = 0, refused = 0, taken = 0;
+    std::istringstream lines(run.calls);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("openat(") != std::string::npos &&
+            line.find("O_CREAT") != std::string::npos) {
+            if (line.find(") = -1 EACCES") != std::string::npos)
+                ++refused;
+            else if (line.find(") = -1 EEXIST") != std::string::npos)
+                ++taken;
+            else if (line.find(") = -1") == std::string::npos)
+                made.push_back(nameIn(line));
+        } else if (line.find("unlink") != std::string::npos) {
+            ++removals;
+            EXPECT_TRUE(std::find(made.begin(), made.end(), nameIn(line)) != made.end())
+                << "removed a file it did not make: " << line;
+        }
+    }
+    EXPECT_GE(removals, 1) << "no removal seen: " << run.calls;
+    EXPECT_GE(refused, 2) << run.calls;
+    EXPECT_GE(taken, 200) << "fewer than a hundred names tried for each save";
 }
 
 } // namespace

@@ -297,9 +297,8 @@ TEST(BinaryStream, AReadErrorIsAnErrorNotTheEnd) {
 }
 
 // The names of a file's extended attributes come as a list that the system sizes; a list
-// whose last name has no final NUL still ends, and a value that keeps growing between the
-// asking and the reading is given up on instead of asked for again and again.
-TEST(AttributeLists, ListsEndAndGrowingValuesAreGivenUpOn) {
+// whose last name has no final NUL still ends.
+TEST(AttributeLists, ListsEndWithOrWithoutTheirLastNul) {
     const struct {
         std::string list;
         std::vector<std::string> names;
@@ -322,20 +321,55 @@ TEST(AttributeLists, ListsEndAndGrowingValuesAreGivenUpOn) {
         ASSERT_TRUE(AttributeNames(list, names));
         EXPECT_EQ(names, l.names);
     }
-    HangGuard guard;
-    int asked = 0;
-    const auto growing = [&](char *out, std::size_t size) -> ssize_t {
-        ++asked;
-        if (out == nullptr)
-            return static_cast<ssize_t>(asked * 10);
-        (void)size;
-        errno = ERANGE;
-        return -1;
+}
+
+// A value read through a call that sizes it (getxattr), which another program may change
+// between the calls: a value that grew is asked for again, one that keeps growing is given
+// up on instead of asked for again and again, and a value that was empty when sized is read
+// as empty, never as the zero bytes of a size asked for anew.
+TEST(AttributeLists, ValuesThatChangeWhileTheyAreReadAreReadWhole) {
+    const struct {
+        const char *name;
+        std::string (*valueAt)(int call); // the value as the call numbered `call` finds it
+        bool read;
+        std::string value; // when read
+    } cases[] = {
+        {"a value", [](int) { return "abc"s; }, true, "abc"},
+        {"an empty value", [](int) { return ""s; }, true, ""},
+        {"an empty value that grows once it was sized",
+         [](int call) { return call == 0 ? ""s : "abcd"s; }, true, ""},
+        {"a value that grows once it was sized",
+         [](int call) { return call == 0 ? "ab"s : "abcd"s; }, true, "abcd"},
+        {"a value that keeps growing",
+         [](int call) { return std::string(static_cast<std::size_t>(call + 1) * 10, 'g'); },
+         false, ""},
     };
-    std::string value;
-    EXPECT_FALSE(ReadSized(growing, value));
-    EXPECT_EQ(errno, ERANGE);
-    EXPECT_LE(asked, 2 * kMostSizedReads);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HangGuard guard;
+        int calls = 0;
+        // As getxattr answers: the size when given no room, ERANGE when given too little.
+        const auto get = [&](char *out, std::size_t size) -> ssize_t {
+            const std::string value = c.valueAt(calls++);
+            if (size == 0)
+                return static_cast<ssize_t>(value.size());
+            if (size < value.size()) {
+                errno = ERANGE;
+                return -1;
+            }
+            value.copy(out, size);
+            return static_cast<ssize_t>(value.size());
+        };
+        std::string value = "what was there before";
+        const bool read = ReadSized(get, value);
+        EXPECT_EQ(read, c.read);
+        if (c.read) {
+            EXPECT_EQ(value, c.value);
+        } else {
+            EXPECT_EQ(errno, ERANGE);
+        }
+        EXPECT_LE(calls, 2 * kMostSizedReads);
+    }
 }
 
 } // namespace
