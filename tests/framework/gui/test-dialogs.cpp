@@ -2,6 +2,8 @@
 // the Shift key and the fixed clock.
 #include "gui-fixture.h"
 
+#include "temp-folder.h"
+
 #include <filesystem>
 
 using namespace rb;
@@ -18,16 +20,12 @@ void RegisterSettingsType() {
     type->ToText();
 }
 
-std::string Folder() {
-    return (std::filesystem::temp_directory_path() / "rb-gui-dialogs").string();
-}
-
 } // namespace
 
 TEST_F(GuiTest, FileAndColourDialogsTakeTheirScriptedAnswers) {
     RegisterSettingsType();
-    const std::string folder = Folder();
-    std::filesystem::create_directories(folder);
+    const TempFolder tmp;
+    const std::string &folder = tmp.Path();
     testdriver::Script({
         testdriver::OpenDialog(folder + "/a.setf"),
         testdriver::Cancel(DialogKind::Open),
@@ -72,7 +70,6 @@ TEST_F(GuiTest, FileAndColourDialogsTakeTheirScriptedAnswers) {
     EXPECT_EQ(dialogs[4].answer, "cancel");
     EXPECT_EQ(dialogs[5].text, "Select a Color");
     EXPECT_EQ(dialogs[5].answer, "10,20,30");
-    std::filesystem::remove(folder);
 }
 
 TEST_F(GuiTest, MessageBoxesReturnTheScriptedButtonAndRecordTheirTexts) {
