@@ -166,18 +166,24 @@ int OpensAsNoDocument(const std::string &name, const std::string &reason) {
 constexpr const char *kNoDocument = "1: no window, 2: the window kept the file, 3: another message";
 
 // As a user whom the permission bits bind, a file in a folder the user may not enter is there
-// all the same: it is no new document, and the message says why it could not be opened. (Run in
-// a child that becomes that user.)
+// all the same: it is no new document, and the message says why it could not be opened. Run in
+// a child, as the tests' own user, or as "nobody" where the tests run as root, whom the bits do
+// not bind.
 TEST_F(WindowTest, AFileInAFolderTheUserMayNotEnterIsNoNewDocument) {
-    const std::string why = CannotRunAsNobody();
+    const bool root = geteuid() == 0;
+    const std::string why = root ? CannotRunAsNobody() : "";
     if (!why.empty())
         GTEST_SKIP() << why;
     std::filesystem::create_directory(folder / "locked");
-    TempFolder::Put(folder / "locked/doc.setf", "root's document");
+    TempFolder::Put(folder / "locked/doc.setf", "someone's document");
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod((folder / "locked").c_str(), 0700), 0);
-    const ChildResult child =
-        RunAsNobody([] { return OpensAsNoDocument("locked/doc.setf", ": permission was denied"); });
+    ASSERT_EQ(chmod((folder / "locked").c_str(), 0), 0);
+    const auto open = [] {
+        return OpensAsNoDocument("locked/doc.setf", ": permission was denied");
+    };
+    const ChildResult child = root ? RunAsNobody(open) : RunInChild(open);
+    // Open again, so that the folder goes with the test's folder.
+    chmod((folder / "locked").c_str(), 0700);
     ASSERT_TRUE(child.exited && child.status != 125) << child.Describe();
     EXPECT_EQ(child.status, 0) << kNoDocument;
 }
