@@ -94,6 +94,8 @@ TEST_F(WindowTest, WithoutAWorkingFolderTheDefaultOutputFileFailsWithItsReason) 
     const std::string why = CannotEnterOwnRoot();
     if (!why.empty())
         GTEST_SKIP() << why;
+    // The first window loads the system's fonts, which the child's root does not hold.
+    NewDrawingWindow()->Window::Close();
     const ChildResult child = RunAtOwnRootWithoutWorkingFolder(folder.Path(), [&] {
         auto w = NewDrawingWindow();
         td::Script({td::MessageButton("OK")});
