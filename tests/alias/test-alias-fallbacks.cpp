@@ -5,6 +5,8 @@
 
 #include "rb/plugin.h"
 
+#include "temp-folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,21 +85,17 @@ void *FakeResolver(const char *name) {
     return nullptr;
 }
 
-// A private copy of the plug-in library: loaded on its own, with its own service slots and
-// class record, whatever else this process has loaded.
+// A private copy of the plug-in library, in a temporary folder of its own: loaded on its own,
+// with its own service slots and class record, whatever else this process has loaded.
 class PrivateCopy {
   public:
-    explicit PrivateCopy(const std::string &tag) {
-        path_ = fs::temp_directory_path() /
-                ("vellumet-alias-" + std::to_string(::getpid()) + "-" + tag + ".so");
-        fs::copy_file(VELLUMET_PLUGIN_DIR "/libalias.so", path_,
-                      fs::copy_options::overwrite_existing);
+    explicit PrivateCopy(const std::string &tag) : path_(folder_ / ("libalias-" + tag + ".so")) {
+        fs::copy_file(VELLUMET_PLUGIN_DIR "/libalias.so", path_);
         handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     ~PrivateCopy() {
         if (handle_ != nullptr)
             ::dlclose(handle_);
-        fs::remove(path_);
     }
     PluginMainFunction Main() const {
         return handle_ ? reinterpret_cast<PluginMainFunction>(::dlsym(handle_, "REALPluginMain"))
@@ -106,7 +103,8 @@ class PrivateCopy {
     }
 
   private:
-    fs::path path_;
+    TempFolder folder_;
+    std::string path_;
     void *handle_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // test-gzip.cpp -- GZipFileWQX through the framework host, against the system's gzip.
 #include "plugin-calls.h"
+#include "temp-folder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -60,14 +61,7 @@ std::string Show(const Bytes &b) { return b ? "\"" + *b + "\"" : "nil"; }
 
 class GZipFileTest : public CompressorTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/compressor-gzip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string &name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string &name) const { return dir_ / name; }
     rb::Ref<rb::FolderItem> Item(const std::string &name) const {
         return rb::FolderItem::FromPath(PathOf(name));
     }
@@ -106,12 +100,12 @@ class GZipFileTest : public CompressorTest {
     // Ends a child of ChildrenOnADirtyHeap: its folder goes, and the failures it found are its
     // output and make it fail.
     [[noreturn]] void EndChild(const std::string &failures) const {
-        fs::remove_all(dir_);
+        fs::remove_all(dir_.Path());
         std::fputs(failures.c_str(), stderr);
         std::_Exit(failures.empty() ? 0 : 1);
     }
 
-    fs::path dir_;
+    TempFolder dir_;
 };
 
 // While it lives, the death tests of the current test run in a fresh copy of this program (which

@@ -168,18 +168,24 @@ int OpensAsNoDocument(const std::string &name, const std::string &reason) {
 constexpr const char *kNoDocument = "1: no window, 2: the window kept the file, 3: another message";
 
 // As a user whom the permission bits bind, a file in a folder the user may not enter is there
-// all the same: it is no new document, and the message says why it could not be opened. (Run in
-// a child that becomes that user.)
+// all the same: it is no new document, and the message says why it could not be opened. Run in
+// a child, as the tests' own user, or as "nobody" where the tests run as root, whom the bits do
+// not bind.
 TEST_F(WindowTest, AFileInAFolderTheUserMayNotEnterIsNoNewDocument) {
-    const std::string why = CannotRunAsNobody();
+    const bool root = geteuid() == 0;
+    const std::string why = root ? CannotRunAsNobody() : "";
     if (!why.empty())
         GTEST_SKIP() << why;
     std::filesystem::create_directory(folder / "locked");
-    TempFolder::Put(folder / "locked/doc.setf", "root's document");
+    TempFolder::Put(folder / "locked/doc.setf", "someone's document");
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod((folder / "locked").c_str(), 0700), 0);
-    const ChildResult child =
-        RunAsNobody([] { return OpensAsNoDocument("locked/doc.setf", ": permission was denied"); });
+    ASSERT_EQ(chmod((folder / "locked").c_str(), 0), 0);
+    const auto open = [] {
+        return OpensAsNoDocument("locked/doc.setf", ": permission was denied");
+    };
+    const ChildResult child = root ? RunAsNobody(open) : RunInChild(open);
+    // Open again, so that the folder goes with the test's folder.
+    chmod((folder / "locked").c_str(), 0700);
     ASSERT_TRUE(child.exited && child.status != 125) << child.Describe();
     EXPECT_EQ(child.status, 0) << kNoDocument;
 }
@@ -235,16 +241,15 @@ TEST_F(WindowTest, AFileWhoseReadingFailsIsNoDocument) {
 // there does) reads no file elsewhere, such as the one of that name at the root, which the name
 // never meant: the window is a new document for the name, and saving it fails with the
 // system's reason and leaves the root's file as it was. Run in a child without a working
-// folder; the file at the root has a name of this test's own.
+// folder whose root is this test's folder, which holds a settings file of that name.
 TEST_F(WindowTest, WithoutAWorkingFolderARelativeDocumentIsNoFileElsewhere) {
-    const std::string name = "vellumet-test-" + std::to_string(getpid()) + ".setf";
-    const std::string atRoot = "/" + name;
-    SaveDocument(name);
-    std::filesystem::copy_file(folder / name, atRoot);
-    const std::string rootBytes = TempFolder::Get(atRoot);
-    const std::string report = folder / "report";
-    const ChildResult child = RunWithoutWorkingFolder(folder.Path(), [&] {
-        App()->OpenDocument(rb::GetFolderItem(name));
+    const std::string why = CannotEnterOwnRoot();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    SaveDocument("doc.setf");
+    const std::string rootBytes = TempFolder::Get(folder / "doc.setf");
+    const ChildResult child = RunAtOwnRootWithoutWorkingFolder(folder.Path(), [] {
+        App()->OpenDocument(rb::GetFolderItem("doc.setf"));
         std::string seen;
         for (const rb::Ref<DrawingWindow> &w : DrawingWindows()) {
             seen += (w->thisFile ? w->thisFile->NativePath() : "no file") + ", paper " +
@@ -256,16 +261,15 @@ TEST_F(WindowTest, WithoutAWorkingFolderARelativeDocumentIsNoFileElsewhere) {
         }
         for (const td::DialogRecord &dialog : td::Dialogs())
             seen += dialog.text + "\n";
-        TempFolder::Put(report, seen);
+        TempFolder::Put("/report", seen);
         return 0;
     });
-    const std::string rootBytesAfter = TempFolder::Get(atRoot);
-    std::filesystem::remove(atRoot);
     ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
-    EXPECT_EQ(TempFolder::Get(report), name + ", paper 0, 0 rows\n" +
-                                           "Unable to save the settings file " + name +
-                                           ": the file or its folder does not exist.\n");
-    EXPECT_TRUE(rootBytesAfter == rootBytes) << atRoot << " was written";
+    EXPECT_EQ(
+        TempFolder::Get(folder / "report"),
+        "doc.setf, paper 0, 0 rows\n"
+        "Unable to save the settings file doc.setf: the file or its folder does not exist.\n");
+    EXPECT_TRUE(TempFolder::Get(folder / "doc.setf") == rootBytes) << "/doc.setf was written";
 }
 
 TEST_F(WindowTest, OpenCommandAsksForASettingsFile) {

@@ -1,10 +1,13 @@
-// child-process.h -- running part of a test where it cannot harm the test process: in a
-// forked child (as another user, without a working folder, or after process-wide set-up that
-// runs once), and under a guard that turns a hang into a failure.
+// child-process.h -- running part of a test where it cannot harm the test process or the
+// machine: in a forked child (as another user, without a working folder, with a folder of the
+// test's own as its root, or after process-wide set-up that runs once), and under a guard that
+// turns a hang into a failure.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,18 +111,82 @@ inline std::string CannotRunAsNobody() {
     return "";
 }
 
-// Runs `body` as RunInChild does, in a working folder that is gone: the child makes a folder in
-// `parent`, enters it and removes it, as when the user deletes the folder a program was started
-// in. Relative names then have no folder to be taken from. Exit status 125 means the child
-// could not leave itself without a working folder.
+// Leaves this process in a working folder that is gone: makes a folder in `parent`, enters it
+// and removes it, as when the user deletes the folder a program was started in. Relative names
+// then have no folder to be taken from. False where it could not.
+inline bool LeaveWorkingFolder(const std::string &parent) {
+    const std::string folder = parent + "/removed working folder";
+    char here[PATH_MAX];
+    return mkdir(folder.c_str(), 0700) == 0 && chdir(folder.c_str()) == 0 &&
+           rmdir(folder.c_str()) == 0 && getcwd(here, sizeof here) == nullptr;
+}
+
+// Runs `body` as RunInChild does, in a working folder that is gone (LeaveWorkingFolder). Exit
+// status 125 means the child could not leave itself without a working folder.
 inline ChildResult RunWithoutWorkingFolder(const std::string &parent,
                                            const std::function<int()> &body) {
-    return RunInChild([&] {
-        const std::string folder = parent + "/removed working folder";
-        char here[PATH_MAX];
-        if (mkdir(folder.c_str(), 0700) != 0 || chdir(folder.c_str()) != 0 ||
-            rmdir(folder.c_str()) != 0 || getcwd(here, sizeof here) != nullptr)
-            return 125;
-        return body();
-    });
+    return RunInChild([&] { return LeaveWorkingFolder(parent) ? body() : 125; });
+}
+
+// Writes the whole of `text` to the file at `path`, which must exist: 0, or the error number.
+inline int WriteSystemFile(const char *path, const std::string &text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const ssize_t written = write(fd, text.data(), text.size());
+    const int error = written == static_cast<ssize_t>(text.size()) ? 0 : written < 0 ? errno : EIO;
+    close(fd);
+    return error;
+}
+
+// Makes `folder` this process's root ("/") and its working folder that root, for good (so: in
+// a child): 0, or the error number of the step that failed. What the process then does at the
+// root, it does in the folder, never at the machine's root. A user without the right to change
+// the root (anyone but root) first takes a user namespace of its own, in which it has that
+// right; its user and group stay the same there, so that files are its own as before.
+inline int EnterOwnRoot(const std::string &folder) {
+    if (chroot(folder.c_str()) != 0) {
+        if (errno != EPERM)
+            return errno;
+        const uid_t user = geteuid();
+        const gid_t group = getegid();
+        if (unshare(CLONE_NEWUSER) != 0)
+            return errno;
+        // The system maps a group only once the new namespace has given up setgroups.
+        const std::string maps[][2] = {
+            {"/proc/self/setgroups", "deny"},
+            {"/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1"},
+            {"/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1"},
+        };
+        for (const auto &map : maps)
+            if (const int error = WriteSystemFile(map[0].c_str(), map[1]))
+                return error;
+        if (chroot(folder.c_str()) != 0)
+            return errno;
+    }
+    return chdir("/") == 0 ? 0 : errno;
+}
+
+// Empty when a child of the test process can make a folder its root (EnterOwnRoot); otherwise
+// why not, e.g. where user namespaces are turned off for users who are not root.
+inline std::string CannotEnterOwnRoot() {
+    const ChildResult tried = RunInChild([] { return EnterOwnRoot("/"); });
+    if (!tried.exited)
+        return "a child that tries to make a folder its root " + tried.Describe();
+    if (tried.status != 0)
+        return std::string("this process cannot make a folder its root, not even in a user "
+                           "namespace of its own: ") +
+               std::strerror(tried.status);
+    return "";
+}
+
+// Runs `body` as RunWithoutWorkingFolder does, with `root` as the child's root ("/"): a name
+// taken at the root is a name in `root`, which the test made, so that a fault that reads or
+// writes at the root reads or writes there, where the test can see it. `body` reaches only
+// what is in `root`. Exit status 125 means the child could not be set up so; a test first asks
+// CannotEnterOwnRoot whether it can.
+inline ChildResult RunAtOwnRootWithoutWorkingFolder(const std::string &root,
+                                                    const std::function<int()> &body) {
+    return RunInChild(
+        [&] { return EnterOwnRoot(root) == 0 && LeaveWorkingFolder("/") ? body() : 125; });
 }

@@ -1,8 +1,10 @@
 // RunInChild's wait: an interrupted wait is waited again, and a wait that can never succeed
 // ends with a lost child instead of spinning for ever. Each test runs RunInChild inside a child
 // of its own, whose set-up (a signal handler, an ignored SIGCHLD) must not reach the test
-// process, under a guard that turns a spinning wait into a failure.
+// process, under a guard that turns a spinning wait into a failure. And a child at a root of
+// its own reaches the test's folder at "/", as the same user.
 #include "child-process.h"
+#include "temp-folder.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,32 @@ TEST(RunInChild, GivesUpOnAChildTheSystemReaped) {
         10);
     ASSERT_TRUE(outer.exited) << "RunInChild did not return: " << outer.Describe();
     EXPECT_EQ(outer.status, 0) << "another result than a lost child";
+}
+
+// What a child at a root of its own does at "/" it does in the test's folder, and it stays the
+// user and group it was, so that the files it reaches and makes are its own as before.
+TEST(RunAtOwnRootWithoutWorkingFolder, TheFolderIsTheRootAndTheUserStays) {
+    const std::string why = CannotEnterOwnRoot();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    TempFolder tmp;
+    TempFolder::Put(tmp / "found", "the test's own");
+    const uid_t user = geteuid();
+    const gid_t group = getegid();
+    const ChildResult child = RunAtOwnRootWithoutWorkingFolder(tmp.Path(), [&] {
+        if (TempFolder::Get("/found") != "the test's own")
+            return 1;
+        if (geteuid() != user || getegid() != group)
+            return 2;
+        TempFolder::Put("/made", "by the child");
+        return 0;
+    });
+    ASSERT_TRUE(child.exited && child.status != 125) << child.Describe();
+    EXPECT_EQ(child.status, 0) << "1: /found is not the folder's, 2: the user or group changed";
+    struct stat made {};
+    ASSERT_EQ(stat((tmp / "made").c_str(), &made), 0) << "/made is not in the folder";
+    EXPECT_EQ(made.st_uid, user);
+    EXPECT_EQ(made.st_gid, group);
 }
 
 } // namespace

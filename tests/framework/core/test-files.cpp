@@ -80,24 +80,22 @@ TEST(GetFolderItem, ResolvesAgainstTheWorkingDirectory) {
 // Where the working folder is gone (removed while the program runs in it), a relative name is
 // the system's to resolve: the item keeps it relative, without "." and doubled "/" and with
 // ".." as written, so that every use fails as the system fails it, and nothing is read or made
-// in a folder the name did not mean, such as the root. Run in a child without a working folder;
-// the name is this test's own, so that a file the root must not get is known to be its.
+// in a folder the name did not mean, such as the root. Run in a child without a working folder.
 TEST(FolderItem, RelativeNamesWithoutAWorkingFolderAreLeftToTheSystem) {
     TempFolder tmp;
-    const std::string name = "vellumet-test-" + std::to_string(getpid()) + ".setf";
     const struct {
         const char *name;
         std::function<std::string()> got;
         std::string expected;
     } cases[] = {
-        {"a name", [&] { return PathOf(FolderItem::FromPath(name)); }, name},
+        {"a name", [] { return PathOf(FolderItem::FromPath("doc.setf")); }, "doc.setf"},
         {"\".\" and doubled \"/\"",
          [] { return PathOf(FolderItem::FromPath("./sub//doc.setf/.")); }, "sub/doc.setf"},
         {"\"..\" first", [] { return PathOf(FolderItem::FromPath("../doc.setf")); }, "../doc.setf"},
         {"\"..\" after a folder", [] { return PathOf(FolderItem::FromPath("sub/../doc.setf")); },
          "sub/../doc.setf"},
         {"the working folder itself", [] { return PathOf(FolderItem::FromPath("./")); }, "."},
-        {"GetFolderItem", [&] { return PathOf(GetFolderItem(name)); }, name},
+        {"GetFolderItem", [] { return PathOf(GetFolderItem("doc.setf")); }, "doc.setf"},
         {"an absolute path", [] { return PathOf(FolderItem::FromPath("/a/./b")); }, "/a/b"},
         {"Name", [] { return FolderItem::FromPath("sub/doc.setf")->Name(); }, "doc.setf"},
         {"Parent of a path in a folder",
@@ -111,16 +109,6 @@ TEST(FolderItem, RelativeNamesWithoutAWorkingFolderAreLeftToTheSystem) {
          [] { return PathOf(FolderItem::FromPath(".")->Child("doc.setf")); }, "doc.setf"},
         {"Child of a folder", [] { return PathOf(FolderItem::FromPath("sub")->Child("doc.setf")); },
          "sub/doc.setf"},
-        {"saving a file",
-         [&] {
-             Ref<FolderItem> item = GetFolderItem(name);
-             Ref<BinaryStream> out = item->CreateBinaryFile("Setf");
-             if (!out)
-                 return "refused, error " + std::to_string(item->LastErrorCode());
-             out->Write("saved");
-             return std::string(out->Close() ? "saved" : "not closed");
-         },
-         "refused, error " + std::to_string(ENOENT)},
     };
     const std::string report = tmp / "report";
     const ChildResult child = RunWithoutWorkingFolder(tmp.Path(), [&] {
@@ -130,7 +118,6 @@ TEST(FolderItem, RelativeNamesWithoutAWorkingFolderAreLeftToTheSystem) {
         TempFolder::Put(report, lines);
         return 0;
     });
-    const bool madeAtTheRoot = std::filesystem::remove("/" + name);
     ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
     std::istringstream got(TempFolder::Get(report));
     for (const auto &c : cases) {
@@ -138,7 +125,30 @@ TEST(FolderItem, RelativeNamesWithoutAWorkingFolderAreLeftToTheSystem) {
         std::getline(got, line);
         EXPECT_EQ(line, c.expected) << c.name;
     }
-    EXPECT_FALSE(madeAtTheRoot) << "the save wrote /" << name;
+}
+
+// And so saving a relative name there is refused as the system refuses it, and makes no file at
+// the root. Run in a child without a working folder whose root is this test's folder, which
+// then holds nothing but the child's report.
+TEST(FolderItem, SavingARelativeNameWithoutAWorkingFolderMakesNothingAtTheRoot) {
+    const std::string why = CannotEnterOwnRoot();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    TempFolder tmp;
+    const ChildResult child = RunAtOwnRootWithoutWorkingFolder(tmp.Path(), [] {
+        Ref<FolderItem> item = GetFolderItem("doc.setf");
+        Ref<BinaryStream> out = item->CreateBinaryFile("Setf");
+        std::string seen = "refused, error " + std::to_string(item->LastErrorCode());
+        if (out) {
+            out->Write("saved");
+            seen = out->Close() ? "saved" : "not closed";
+        }
+        TempFolder::Put("/report", seen);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
+    EXPECT_EQ(TempFolder::Get(tmp / "report"), "refused, error " + std::to_string(ENOENT));
+    EXPECT_EQ(tmp.Listing(), "report") << "the save wrote at the root";
 }
 
 TEST(FileType, RegistryByName) {

@@ -2,6 +2,8 @@
 // the Shift key and the fixed clock; names shown as they are in message boxes, labels and titles.
 #include "gui-fixture.h"
 
+#include "temp-folder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
@@ -24,10 +26,6 @@ void RegisterSettingsType() {
     type->Name = "Setf";
     type->Extensions = "setf";
     type->ToText();
-}
-
-std::string Folder() {
-    return (std::filesystem::temp_directory_path() / "rb-gui-dialogs").string();
 }
 
 // What the shown windows show: each visible label's text and how Qt reads it, each window's
@@ -91,8 +89,8 @@ QString DrawnCaption(const QString &text) {
 
 TEST_F(GuiTest, FileAndColourDialogsTakeTheirScriptedAnswers) {
     RegisterSettingsType();
-    const std::string folder = Folder();
-    std::filesystem::create_directories(folder);
+    const TempFolder tmp;
+    const std::string &folder = tmp.Path();
     testdriver::Script({
         testdriver::OpenDialog(folder + "/a.setf"),
         testdriver::Cancel(DialogKind::Open),
@@ -137,7 +135,6 @@ TEST_F(GuiTest, FileAndColourDialogsTakeTheirScriptedAnswers) {
     EXPECT_EQ(dialogs[4].answer, "cancel");
     EXPECT_EQ(dialogs[5].text, "Select a Color");
     EXPECT_EQ(dialogs[5].answer, "10,20,30");
-    std::filesystem::remove(folder);
 }
 
 TEST_F(GuiTest, MessageBoxesReturnTheScriptedButtonAndRecordTheirTexts) {
