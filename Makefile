@@ -1,4 +1,5 @@
-# Two commands set everything up on a fresh Debian or Ubuntu machine:
+# Two commands set everything up on a fresh machine with Debian 12 or Ubuntu 24.04, or a later
+# release of either (README.md):
 #   make run    installs what is missing, builds, and starts Vellumet
 #   make check  installs what is missing, builds, and runs every test
 # `make check-asan` runs the tests again under AddressSanitizer and UBSan, in a locale whose
