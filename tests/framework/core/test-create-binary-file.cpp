@@ -511,9 +511,9 @@ TEST(CreateBinaryFile, FollowsNoLinkTheSystemRefusesToFollow) {
     EXPECT_EQ(TempFolder::Get(victim), "nobody's document");
 }
 
-// The rows of a table that cannot run on this machine, each told as it is passed over. When
-// every row was, the test skips as a whole with their reasons: it tested nothing, and must not
-// pass.
+// The rows of a table that cannot run on this machine, each named with its reason as it is
+// passed over. A test none of whose rows ran skips as a whole with their reasons: it tested
+// nothing, and must not pass.
 class SkippedRows {
   public:
     explicit SkippedRows(std::size_t rows) : rows_(rows) {}
