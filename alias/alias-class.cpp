@@ -1,3 +1,5 @@
+// alias-class.cpp -- MacAliasWQX: an object's data block, its methods and properties, and
+// the class record handed to the host.
 #include "alias-class.h"
 
 #include "alias-locate.h"

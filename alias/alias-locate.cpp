@@ -1,3 +1,5 @@
+// alias-locate.cpp -- the file-system side of an alias: a target described for its record,
+// and found again at its path or, moved, near it by its identity.
 #include "alias-locate.h"
 
 #include "alias.h"

@@ -1,3 +1,5 @@
+// alias-record.cpp -- the alias record's byte form: written, and read back with every field
+// checked.
 #include "alias-record.h"
 
 #include "alias.h"

@@ -1,3 +1,5 @@
+// alias-services.cpp -- the host's services, each asked of the resolver until the host gives
+// it, and what the plug-in does where the host has none.
 #include "alias-services.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// App.cpp -- the application object: opening documents, the application menu's commands, and
+// the number-to-text functions (mystring, myformatstring) that every number on a page goes
+// through.
 #include "App.h"
 
 #include "DrawingWindow.h"

@@ -1,3 +1,4 @@
+// FileTypes.cpp -- the program's three file types, as a table, registered at start-up.
 #include "FileTypes.h"
 
 namespace FileTypes {

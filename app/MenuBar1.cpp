@@ -1,3 +1,4 @@
+// MenuBar1.cpp -- the menu bar's menus and items, as a table, built on first use.
 #include "MenuBar1.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// PluginEntrypoints.cpp -- the keys of the plug-in entry-point table, slot by slot; the table
+// filled at start-up, and the first slot that the plug-ins left empty.
 #include "PluginEntrypoints.h"
 
 #include "rb/runtime.h"

@@ -1,3 +1,4 @@
+// Startup.cpp -- the start-up steps that _Main runs, in order, before the event loop.
 #include "Startup.h"
 
 #include "App.h"

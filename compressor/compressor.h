@@ -183,7 +183,10 @@ extern const size_t GlobalFunctionCount;
         Lasterror = -1 whatever the result.
      SetParameter(level as integer, strategy as integer), Flush(flush as integer), Rewind
         gzsetparams, gzflush (flush is one of zlib's flush values) and gzrewind on the open
-        file; Lasterror = zlib's result, -1 with no file. A file written transparently ("wT",
+        file; Lasterror = zlib's result, -1 with no file. Open makes the gzip header of a file
+        it opens for writing: a SetParameter before the first write compresses all the data
+        at the new level, but the header's extra-flags byte (XFL) still gives the level and
+        strategy that the file was opened with. A file written transparently ("wT",
         no compression) has no parameters to set: SetParameter leaves it as it was, without
         calling zlib, and sets Lasterror to Z_STREAM_ERROR, zlib's answer for a file open for
         reading too.

@@ -337,6 +337,45 @@ TEST_F(GZipFileTest, SetParameterOnATransparentFileChangesNothing) {
         testing::ExitedWithCode(0), "");
 }
 
+// A file's gzip header is made when the file opens: a SetParameter before the first write sets
+// the level of all the data, while the header's extra-flags byte (XFL) still gives the level
+// the file was opened with (zlib writes 2 for level 9, 4 for levels 0 and 1, else 0).
+TEST_F(GZipFileTest, TheHeaderGivesTheLevelTheFileWasOpenedWith) {
+    const std::string content = Text(300000);
+    // The file written by `mode` alone, and by `mode` with the level changed before the first
+    // write.
+    auto written = [&](const char *mode, std::optional<std::int32_t> level) {
+        GZipFile g;
+        EXPECT_TRUE(g.Open(Item("level.gz"), mode)) << mode;
+        if (level) {
+            g.SetParameter(*level, Z_DEFAULT_STRATEGY);
+            EXPECT_EQ(g.Lasterror(), Z_OK);
+        }
+        g.Write(content);
+        g.Close();
+        return Raw("level.gz");
+    };
+    const std::string fast = written("wb1", std::nullopt), best = written("wb9", std::nullopt);
+    ASSERT_NE(fast.substr(10), best.substr(10)) << "the levels compress this text alike";
+    const struct {
+        const char *name;
+        const char *mode;
+        std::int32_t level;
+        const std::string &data; // written at `level`, after the header
+        char xfl;
+    } cases[] = {
+        {"opened at level 1, set to 9", "wb1", 9, best, 4},
+        {"opened at level 9, set to 1", "wb9", 1, fast, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = written(c.mode, c.level);
+        ASSERT_GT(file.size(), 10u);
+        EXPECT_EQ(file[8], c.xfl);
+        EXPECT_TRUE(file.substr(10) == c.data.substr(10)) << "the data are not at the level set";
+    }
+}
+
 // Its size and how many of its bytes are not 0.
 std::string Describe(const std::string &content) {
     const auto notZero = std::count_if(content.begin(), content.end(), [](char b) { return b; });

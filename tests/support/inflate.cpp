@@ -1,3 +1,4 @@
+// inflate.cpp -- zlib's own inflate over a whole zlib stream.
 #include "inflate.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// program-shell.cpp -- the program's start-up steps, run once, without the event loop.
 #include "program-shell.h"
 
 #include "PluginEntrypoints.h"

@@ -1,3 +1,4 @@
+// run-command.cpp -- an outside program through the shell, its output and exit status.
 #include "run-command.h"
 
 #include <array>

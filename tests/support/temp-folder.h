@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class TempFolder {
@@ -36,10 +38,33 @@ class TempFolder {
     const std::string &Path() const { return path_; }
     std::string operator/(const std::string &name) const { return path_ + "/" + name; }
 
-    // Writes a whole file; reads a whole file ("" when it is missing).
+    // Writes a whole file. A file that cannot be written whole throws with its path and the
+    // reason, as a folder that cannot be made does: the test would go on with a file that is
+    // missing or cut short, and test something other than it says.
     static void Put(const std::string &path, const std::string &bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        const auto fail = [&path](int error) {
+            throw std::runtime_error("the file " + path + " could not be written: " +
+                                     std::strerror(error));
+        };
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail(errno);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A write that takes nothing would be tried for ever: it counts as a full disk.
+                const int error = n < 0 ? errno : ENOSPC;
+                close(fd);
+                fail(error);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (close(fd) != 0)
+            fail(errno);
     }
+    // Reads a whole file ("" when it is missing).
     static std::string Get(const std::string &path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

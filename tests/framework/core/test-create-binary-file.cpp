@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <sys/mount.h>
@@ -547,6 +548,34 @@ TEST(CreateBinaryFile, AFileReplacedWhileTheWayToWriteItIsChosenIsNotWritten) {
     EXPECT_EQ(tmp.Listing(), "doc.setf second name");
 }
 
+// The rows of a table that cannot run on this machine, each named with its reason as it is
+// passed over. A test none of whose rows ran skips as a whole with their reasons: it tested
+// nothing, and must not pass.
+class SkippedRows {
+  public:
+    explicit SkippedRows(std::size_t rows) : rows_(rows) {}
+    void Skip(const std::string &row, const std::string &why) {
+        std::cout << "Skipped: " << row << ": " << why << "\n";
+        ++skipped_;
+        if (std::find(whys_.begin(), whys_.end(), why) == whys_.end())
+            whys_.push_back(why);
+    }
+    // Empty where a row ran; otherwise why none did.
+    std::string WhyNoneRan() const {
+        if (skipped_ < rows_)
+            return "";
+        std::string all = "no row could run here: ";
+        for (std::size_t i = 0; i < whys_.size(); ++i)
+            all += (i == 0 ? "" : "; ") + whys_[i];
+        return all;
+    }
+
+  private:
+    std::size_t rows_;
+    std::size_t skipped_ = 0;
+    std::vector<std::string> whys_;
+};
+
 // Fills the file system of `folder` but for about `room` bytes.
 void FillBut(const std::string &folder, std::size_t room) {
     const std::string filler = folder + "/filler";
@@ -616,10 +645,11 @@ TEST(CreateBinaryFile, InPlaceTheOldFileStaysWholeUntilItsRoomIsTaken) {
          EIO,
          true},
     };
+    SkippedRows skipped(std::size(cases));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asNobody && !CannotRunAsNobody().empty()) {
-            std::cout << "Skipped: " << CannotRunAsNobody() << "\n";
+            skipped.Skip(c.name, CannotRunAsNobody());
             continue;
         }
         TempFolder tmp;
@@ -630,7 +660,7 @@ TEST(CreateBinaryFile, InPlaceTheOldFileStaysWholeUntilItsRoomIsTaken) {
             fs::create_directory(folder);
             small = std::make_unique<Mount>("tmpfs", folder, "tmpfs", 0, "size=1m");
             if (!small->Why().empty()) {
-                std::cout << "Skipped: " << small->Why() << "\n";
+                skipped.Skip(c.name, small->Why());
                 continue;
             }
         }
@@ -684,7 +714,7 @@ TEST(CreateBinaryFile, InPlaceTheOldFileStaysWholeUntilItsRoomIsTaken) {
         const std::string listing = tmp.Listing();
         const ChildResult child = c.asNobody ? RunAsNobody(save) : RunInChild(save);
         if (child.exited && child.status == 125) {
-            std::cout << "Skipped: " << kNoCallFilter << "\n";
+            skipped.Skip(c.name, kNoCallFilter);
             continue;
         }
         ASSERT_TRUE(child.exited) << child.Describe();
@@ -697,6 +727,8 @@ TEST(CreateBinaryFile, InPlaceTheOldFileStaysWholeUntilItsRoomIsTaken) {
         }
         EXPECT_EQ(tmp.Listing(), listing);
     }
+    if (const std::string why = skipped.WhyNoneRan(); !why.empty())
+        GTEST_SKIP() << why;
 }
 
 // The new file's type marks are set on its own descriptor before it takes the target's name,

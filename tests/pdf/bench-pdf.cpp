@@ -1,4 +1,4 @@
-// bench_pdf.cpp -- what a user waits for when pressing Generate on a large page.
+// bench-pdf.cpp -- what a user waits for when pressing Generate on a large page.
 //
 // For 10^4, 10^5 and 7 x 10^5 lines, a drawing window on a Letter page holds one REPEATLINE
 // row of that many horizontal lines, and its Generate button is pressed as the user presses it
