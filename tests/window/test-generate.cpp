@@ -7,10 +7,10 @@
 
 #include "child-process.h"
 #include "failing-calls.h"
+#include "skipped-rows.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +258,7 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
     const std::string page = folder / "untitled.pdf";
     const std::string oldPage = "%PDF-1.4\r" + std::string(100000, '%') + "\r";
     TempFolder reports;
+    SkippedRows skipped(std::size(cases));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         td::Reset();
@@ -295,7 +296,7 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
         });
         w->Window::Close();
         if (child.exited && child.status == 125) {
-            std::cout << "Skipped: " << c.name << ": " << kNoCallFilter << "\n";
+            skipped.Skip(c.name, kNoCallFilter);
             continue;
         }
         ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
@@ -310,6 +311,8 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
                 << "not written in place";
         }
     }
+    if (const std::string why = skipped.WhyNoneRan(); !why.empty())
+        GTEST_SKIP() << why;
 }
 
 // A custom size beyond 200 inches (508 cm) a side makes a page that readers refuse or cannot

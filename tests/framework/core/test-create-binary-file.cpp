@@ -9,6 +9,7 @@
 
 #include "child-process.h"
 #include "failing-calls.h"
+#include "skipped-rows.h"
 #include "run-command.h"
 #include "temp-folder.h"
 
@@ -547,34 +548,6 @@ TEST(CreateBinaryFile, AFileReplacedWhileTheWayToWriteItIsChosenIsNotWritten) {
     EXPECT_EQ(TempFolder::Get(tmp / "second name"), "the old file");
     EXPECT_EQ(tmp.Listing(), "doc.setf second name");
 }
-
-// The rows of a table that cannot run on this machine, each named with its reason as it is
-// passed over. A test none of whose rows ran skips as a whole with their reasons: it tested
-// nothing, and must not pass.
-class SkippedRows {
-  public:
-    explicit SkippedRows(std::size_t rows) : rows_(rows) {}
-    void Skip(const std::string &row, const std::string &why) {
-        std::cout << "Skipped: " << row << ": " << why << "\n";
-        ++skipped_;
-        if (std::find(whys_.begin(), whys_.end(), why) == whys_.end())
-            whys_.push_back(why);
-    }
-    // Empty where a row ran; otherwise why none did.
-    std::string WhyNoneRan() const {
-        if (skipped_ < rows_)
-            return "";
-        std::string all = "no row could run here: ";
-        for (std::size_t i = 0; i < whys_.size(); ++i)
-            all += (i == 0 ? "" : "; ") + whys_[i];
-        return all;
-    }
-
-  private:
-    std::size_t rows_;
-    std::size_t skipped_ = 0;
-    std::vector<std::string> whys_;
-};
 
 // Fills the file system of `folder` but for about `room` bytes.
 void FillBut(const std::string &folder, std::size_t room) {
