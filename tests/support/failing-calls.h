@@ -15,12 +15,22 @@
 #include <ucontext.h>
 #include <vector>
 
-// Sets the filter `code` (which starts by checking the architecture) in this process.
-inline bool SetCallFilter(std::vector<sock_filter> &code) {
+#if defined(__x86_64__)
+// Sets a filter in this process: `rules` judge each x86-64 call, and a call that they let
+// through, or a call of another architecture, is made.
+inline bool SetCallFilter(const std::vector<sock_filter> &rules) {
+    std::vector<sock_filter> code = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    code.insert(code.end(), rules.begin(), rules.end());
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+#endif
 
 // From now on, in this process, each of these system calls fails with `error` where its fourth
 // argument (pread's and pwrite's offset, fallocate's length, fsetxattr's size) is at least
@@ -34,11 +44,7 @@ struct FailingCall {
 };
 inline bool FailCalls(const std::vector<FailingCall> &calls) {
 #if defined(__x86_64__)
-    std::vector<sock_filter> code = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
+    std::vector<sock_filter> code;
     for (const FailingCall &c : calls) {
         const auto error = static_cast<std::uint32_t>(c.error) & SECCOMP_RET_DATA;
         code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
@@ -49,7 +55,6 @@ inline bool FailCalls(const std::vector<FailingCall> &calls) {
         code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error));
         code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     }
-    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     return SetCallFilter(code);
 #else
     (void)calls;
@@ -88,16 +93,12 @@ inline bool DoInsteadOfCalls(std::initializer_list<int> calls, CallInstead inste
     if (sigaction(SIGSYS, &action, nullptr) != 0)
         return false;
     std::vector<sock_filter> code = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
     for (int call : calls) {
         code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
         code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
     }
-    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     return SetCallFilter(code);
 #else
     (void)calls;
