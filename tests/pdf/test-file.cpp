@@ -2,6 +2,8 @@
 // information, and what real PDF software makes of it.
 #include "pdf-test-support.h"
 
+#include "file-size-limit.h"
+
 #include "rb/date.h"
 #include "rb/testdriver.h"
 
@@ -9,7 +11,6 @@
 
 #include <functional>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -331,13 +332,10 @@ TEST_F(PdfFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
 
     // Files of this process may grow to 64 kB only; the big page cannot be written.
     rb::testdriver::Script({rb::testdriver::MessageButton("OK")});
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 65536;
-    setrlimit(RLIMIT_FSIZE, &small);
-    WritePage(Comments(400000, true));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        const FileSizeLimit limit(65536);
+        WritePage(Comments(400000, true));
+    }
 
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Unable to write the file page.pdf: the "
                                                        "file would be too large."});

@@ -3,7 +3,6 @@
 
 #include "rb/window.h"
 
-#include <sys/resource.h>
 
 std::string P(const std::string &text) {
     return std::string(1, static_cast<char>(static_cast<unsigned char>(text.size()))) + text;
@@ -51,17 +50,3 @@ std::vector<rb::Ref<DrawingWindow>> DrawingWindows() {
     return windows;
 }
 
-FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    oldSoft_ = limit.rlim_cur;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = oldSoft_;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}

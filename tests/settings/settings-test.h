@@ -1,9 +1,11 @@
 // settings-test.h -- what the settings-file tests share: the stored items as bytes, a
 // window's saved document as comparable text, the drawing windows that are open, and a
-// limit on file sizes that makes writes fail.
+// limit on file sizes that makes writes fail (file-size-limit.h).
 #pragma once
 
 #include "window-test.h"
+
+#include "file-size-limit.h"
 
 #include <cstdint>
 #include <string>
@@ -25,15 +27,3 @@ void SetPopup(DrawingWindow &w, const std::string &name, std::int32_t index);
 // The open drawing windows, oldest first.
 std::vector<rb::Ref<DrawingWindow>> DrawingWindows();
 
-// While it lives, a file written in this process grows to at most `bytes` bytes. A write
-// beyond fails because the framework's start-up ignores SIGXFSZ, as it does for the program.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(std::uint64_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-  private:
-    std::uint64_t oldSoft_;
-};

@@ -7,10 +7,12 @@
 
 #include "child-process.h"
 #include "failing-calls.h"
+#include "file-size-limit.h"
 #include "skipped-rows.h"
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,12 +277,9 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
         AddElement(*w, "LINE 1 1 3 1 1 0 0 0");
         const std::string report = reports / "report";
         const ChildResult child = RunInChild([&] {
-            if (c.sizeLimit != 0) {
-                rlimit limit{};
-                getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = c.sizeLimit;
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.emplace(c.sizeLimit);
             if (!c.calls.empty() && !FailCalls(c.calls))
                 return 125;
             if (*c.message != '\0') // a failure is said once

@@ -9,6 +9,7 @@
 
 #include "child-process.h"
 #include "failing-calls.h"
+#include "file-size-limit.h"
 #include "skipped-rows.h"
 #include "run-command.h"
 #include "temp-folder.h"
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -665,11 +667,9 @@ TEST(CreateBinaryFile, InPlaceTheOldFileStaysWholeUntilItsRoomIsTaken) {
             if (!out)
                 return 1;
             out->Write(std::string(c.newBytes, 'n'));
+            std::optional<FileSizeLimit> limit;
             if (c.disk == kLimit) {
-                rlimit limit{};
-                getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = 12000;
-                setrlimit(RLIMIT_FSIZE, &limit);
+                limit.emplace(12000);
             } else if (c.disk == kFailing && !FailCalls(c.calls)) {
                 return 125;
             }

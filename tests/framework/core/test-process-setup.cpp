@@ -6,13 +6,13 @@
 #include "rb/files.h"
 
 #include "child-process.h"
+#include "file-size-limit.h"
 #include "temp-folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace rb;
@@ -40,10 +40,7 @@ TEST(ProcessSetup, AFileSizeLimitMakesWritesFailInsteadOfEndingTheProgram) {
     TempFolder::Put(path, "old contents");
     const ChildResult child = RunInChild([&] {
         StartFramework({});
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const FileSizeLimit limit(4096);
         Ref<BinaryStream> out = FolderItem::FromPath(path)->CreateBinaryFile("Setf");
         if (!out)
             return 1;
