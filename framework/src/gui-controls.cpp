@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace rb {

@@ -306,10 +306,6 @@ void Activate(Window &window) {
     widget->raise();
     widget->activateWindow();
     ProcessEvents();
-    if (QApplication::activeWindow() != widget) {
-        QApplication::setActiveWindow(widget);
-        ProcessEvents();
-    }
     gui::BringToFront(&window);
 }
 

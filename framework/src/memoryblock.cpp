@@ -1,6 +1,7 @@
 // memoryblock.cpp -- MemoryBlock's string access, clamped to the block.
 #include "rb/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rb {

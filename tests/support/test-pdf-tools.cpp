@@ -93,9 +93,9 @@ Stream StreamFillingQpdfsFirstBuffer() {
         std::string zlib = DeflatedHead(art);
         if (zlib.size() != head)
             continue;
-        const auto n = static_cast<std::uint16_t>(blanks);
+        const auto n = static_cast<std::uint32_t>(blanks);
         zlib += '\0';
-        zlib += LittleEndian(static_cast<std::uint32_t>(n | (~n & 0xFFFFu) << 16));
+        zlib += LittleEndian(n | (~n & 0xFFFFu) << 16);
         zlib += std::string(blanks, ' ');
         zlib += std::string("\x03\x00", 2);
         Stream s{art + std::string(blanks, ' '), zlib};

@@ -2,6 +2,8 @@
 // the menu update, and dispatch to the window's handler before the application's.
 #include "gui-fixture.h"
 
+#include <algorithm>
+
 using namespace rb;
 
 namespace {

@@ -2,6 +2,7 @@
 // their positions, events bound by name, default and cancel buttons, closing, and a picture.
 #include "gui-fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
