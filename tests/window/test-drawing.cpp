@@ -562,10 +562,13 @@ void TypeMarginsAndRows(DrawingWindow &w, char mark) {
                                                              {"EditRightMargin", "0.75"}};
     for (const auto &[name, text] : margins)
         SetFieldText(w, name, WithMark(text, mark));
-    for (const char *record : {"LINE 0.5 1.5 6.25 1.5 0.5 1 0 0.5",
-                               "REPEATLINE 0.5 3.5 6.5 3.5 0 0.25 0 0.25 4.5 0.75 0 0 1",
-                               "CIRCLE 3.5 5.5 1.25 1.5 0.25 0.5 0.75",
-                               "RECTANGLE 2.5 6.5 1.5 0.75 2.5 0 0 0"})
+    const char *const records[] = {
+        "LINE 0.5 1.5 6.25 1.5 0.5 1 0 0.5",
+        "REPEATLINE 0.5 3.5 6.5 3.5 0 0.25 0 0.25 4.5 0.75 0 0 1",
+        "CIRCLE 3.5 5.5 1.25 1.5 0.25 0.5 0.75",
+        "RECTANGLE 2.5 6.5 1.5 0.75 2.5 0 0 0",
+    };
+    for (const char *record : records)
         AddElement(w, WithMark(record, mark));
     AddElement(w, WithMark("TEXT 1.25 2.5 10.5 3 12.5 0 0.5 0", mark), "1.5 stays as it is");
 }

@@ -167,7 +167,8 @@ TEST_F(WindowTest, UnitChangeConvertsTheMarginsAndBack) {
             ChoosePopupItem(*w, "PopupUnits", 1);
             EXPECT_EQ(FieldText(*w, "StaticText16"), "cm");
             for (std::size_t i = 0; i < 4; ++i)
-                EXPECT_EQ(FieldText(*w, margins[i]), c.inCm[i]) << margins[i] << ", round " << round;
+                EXPECT_EQ(FieldText(*w, margins[i]), c.inCm[i])
+                    << margins[i] << ", round " << round;
             ChoosePopupItem(*w, "PopupUnits", 0);
             EXPECT_EQ(FieldText(*w, "StaticText16"), "in");
             for (std::size_t i = 0; i < 4; ++i)
