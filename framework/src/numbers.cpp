@@ -378,25 +378,31 @@ double Val(const std::string &text) {
         negative = *p == '-';
         ++p;
     }
-    // The longest leading number: digits, an optional point and fraction, and an exponent
+    // The decimal mark: the point, or a comma where the leading run of digits and marks has
+    // no point, as a user in a comma locale types it.
+    const char *q = p;
+    while (q < end && ((*q >= '0' && *q <= '9') || *q == ','))
+        ++q;
+    const char mark = q < end && *q == '.' ? '.' : ',';
+    // The longest leading number: digits, an optional mark and fraction, and an exponent
     // only when it has digits.
     const char *numStart = p;
-    const char *q = p;
+    q = p;
     bool digits = false;
     bool nonZeroDigit = false;
     std::int64_t leadingExponent = 0; // decimal position of the first non-zero digit
-    bool seenPoint = false;
+    bool seenMark = false;
     for (; q < end; ++q) {
         if (*q >= '0' && *q <= '9') {
             digits = true;
             if (*q != '0' && !nonZeroDigit)
                 nonZeroDigit = true;
-            if (!seenPoint && nonZeroDigit)
+            if (!seenMark && nonZeroDigit)
                 ++leadingExponent;
-            else if (seenPoint && !nonZeroDigit)
+            else if (seenMark && !nonZeroDigit)
                 --leadingExponent;
-        } else if (*q == '.' && !seenPoint) {
-            seenPoint = true;
+        } else if (*q == mark && !seenMark) {
+            seenMark = true;
         } else {
             break;
         }
@@ -419,6 +425,14 @@ double Val(const std::string &text) {
                 exponent = -exponent;
             q = r;
         }
+    }
+    // from_chars knows only the point: a comma number is read from a copy with its point.
+    std::string withPoint;
+    if (mark == ',' && seenMark) {
+        withPoint.assign(numStart, q);
+        std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+        numStart = withPoint.data();
+        q = numStart + withPoint.size();
     }
     double value = 0;
     auto res = std::from_chars(numStart, q, value, std::chars_format::general);

@@ -1,6 +1,7 @@
 // What DoGraph draws: every element row as the writer calls it gives, checked against the
 // written file's inflated content stream. The expected stream is made by a second writer given
-// the calls by hand, so each case reads as the calls the page must get.
+// the calls by hand, so each case reads as the calls the page must get. And the numbers of a
+// sheet typed with decimal commas, which draw the page typed with points.
 #include "window-test.h"
 
 #include "rb/testdriver.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -542,6 +545,90 @@ TEST_F(WindowTest, GenerationLeavesTheListAndTheDocumentAlone) {
     EXPECT_EQ(RunCommand("pdftoppm -r 10 -png untitled.pdf page", &output), 0) << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;
     EXPECT_NE(TempFolder::Get(folder / "page-1.png"), "");
+}
+
+// A text typed with `mark` in place of each decimal point.
+std::string WithMark(std::string text, char mark) {
+    std::replace(text.begin(), text.end(), '.', mark);
+    return text;
+}
+
+// What a settings file keeps of a sheet, typed with `mark`: the margins and a row of every
+// kind, every number with a fraction (the repeat count 4.5 draws 5 lines, 4 would draw 4).
+void TypeMarginsAndRows(DrawingWindow &w, char mark) {
+    const std::pair<const char *, const char *> margins[] = {{"EditTopMargin", "0.25"},
+                                                             {"EditBottomMargin", "0.5"},
+                                                             {"EditLeftMargin", "1.25"},
+                                                             {"EditRightMargin", "0.75"}};
+    for (const auto &[name, text] : margins)
+        SetFieldText(w, name, WithMark(text, mark));
+    const char *const records[] = {
+        "LINE 0.5 1.5 6.25 1.5 0.5 1 0 0.5",
+        "REPEATLINE 0.5 3.5 6.5 3.5 0 0.25 0 0.25 4.5 0.75 0 0 1",
+        "CIRCLE 3.5 5.5 1.25 1.5 0.25 0.5 0.75",
+        "RECTANGLE 2.5 6.5 1.5 0.75 2.5 0 0 0",
+    };
+    for (const char *record : records)
+        AddElement(w, WithMark(record, mark));
+    AddElement(w, WithMark("TEXT 1.25 2.5 10.5 3 12.5 0 0.5 0", mark), "1.5 stays as it is");
+}
+
+// What a settings file does not keep, typed with `mark`: a custom paper size and the scales.
+void TypePaperAndScales(DrawingWindow &w, char mark) {
+    rb::testdriver::ChoosePopupItem(w, "PopupPaperSize", 12);
+    const std::pair<const char *, const char *> fields[] = {{"EditCustomWidth", "8.25"},
+                                                            {"EditCustomHeight", "10.5"},
+                                                            {"EditXScale", "99.5"},
+                                                            {"EditYScale", "100.5"}};
+    for (const auto &[name, text] : fields)
+        SetFieldText(w, name, WithMark(text, mark));
+}
+
+// A user in a comma locale types "1,5" for 1.5. Margins, custom size, scales and element
+// fields typed so make, byte for byte, the page typed with points; so does the document saved
+// and opened again, whose list then shows the numbers with points.
+TEST_F(WindowTest, NumbersTypedWithADecimalCommaDrawThePageTypedWithPoints) {
+    rb::testdriver::FixClock(1700000000, 1.0); // the page's creation date
+    const std::string file = folder / "untitled.pdf";
+    const auto expectSamePage = [&](const std::string &page, const std::string &expected) {
+        EXPECT_TRUE(page == expected)
+            << "the page differs from byte "
+            << std::mismatch(page.begin(), page.end(), expected.begin(), expected.end()).first -
+                   page.begin();
+    };
+
+    rb::Ref<DrawingWindow> points = NewDrawingWindow();
+    TypePaperAndScales(*points, '.');
+    TypeMarginsAndRows(*points, '.');
+    points->PushButtonGenerate_Action();
+    const std::string pointPage = TempFolder::Get(file);
+    ASSERT_EQ(MediaBox(file), "[0 0 594 756]");
+
+    rb::Ref<DrawingWindow> commas = NewDrawingWindow();
+    TypePaperAndScales(*commas, ',');
+    TypeMarginsAndRows(*commas, ',');
+    ASSERT_EQ(FieldText(*commas, "EditTopMargin"), "0,25");
+    commas->PushButtonGenerate_Action();
+    {
+        SCOPED_TRACE("typed with commas");
+        expectSamePage(TempFolder::Get(file), pointPage);
+    }
+
+    ASSERT_TRUE(commas->SaveSettings(rb::GetFolderItem("commas.setf")));
+    rb::Ref<DrawingWindow> reopened = NewDrawingWindow();
+    ASSERT_TRUE(reopened->LoadSettings(rb::GetFolderItem("commas.setf")));
+    reopened->PopulateListBox();
+    EXPECT_EQ(FieldText(*reopened, "EditTopMargin"), "0,25") << "a margin is kept as typed";
+    auto list = reopened->ControlByName<rb::Listbox>("ListBox1");
+    EXPECT_EQ(list->Cell(0, 0), "LINE 0,5 1,5 6,25 1,5 0,5 1 0 0,5") << "a record is kept as typed";
+    EXPECT_EQ(list->Cell(0, 2), "Line 0.5 , 1.5 - 6.25 , 1.5");
+    EXPECT_EQ(list->Cell(1, 2), "Repeat Line 0.5 , 3.5 - 6.5 , 3.5 5 Times");
+    TypePaperAndScales(*reopened, ',');
+    reopened->PushButtonGenerate_Action();
+    {
+        SCOPED_TRACE("saved with commas and opened again");
+        expectSamePage(TempFolder::Get(file), pointPage);
+    }
 }
 
 } // namespace

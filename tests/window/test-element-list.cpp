@@ -75,6 +75,10 @@ TEST_F(ElementListTest, PopulateListBoxRebuildsDescriptionsAndColoursFromRecords
         const char *color;
     } cases[] = {
         {"LINE 1.50 2 3e1 -0 1 1 0 0.5", "", "Line 1.5 , 2 - 30 , 0", "1 0 0.5"},
+        // Numbers typed with a decimal comma are shown with the point.
+        {"LINE 1,5 2 2,5e1 -0,0 1 1 0 0,5", "", "Line 1.5 , 2 - 25 , 0", "1 0 0.5"},
+        {"REPEATLINE 1,25 2 3 4 0,1 0 0,1 0 2,5 1 0,25 0 1", "",
+         "Repeat Line 1.25 , 2 - 3 , 4 3 Times", "0.25 0 1"},
         {"REPEATLINE 1 2 3 4 0.1 0 0.1 0 2.5 1 0 0 1", "", "Repeat Line 1 , 2 - 3 , 4 3 Times",
          "0 0 1"},
         {"CIRCLE 4 5 2 1 0.25 0.5 0.75", "", "Circle 4 , 5 Radius 2", "0.25 0.5 0.75"},

@@ -1,6 +1,7 @@
 // The Generate button's road, pressed as the user presses it: the output file that a new window
-// starts with, Shift+Generate and its save dialog, writing the same file again, "Auto View
-// Graph", which opens only a page written whole, and a file that cannot be written.
+// starts with, Shift+Generate and its save dialog (cancelled before and after a page was
+// written), writing the same file again, "Auto View Graph", which opens only a page written
+// whole, and a file that cannot be written.
 #include "window-test.h"
 
 #include "rb/testdriver.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,6 +179,46 @@ TEST_F(WindowTest, ShiftGenerateAsksAndCancellingWritesAndOpensNothing) {
     EXPECT_EQ(folder.Listing(), "sheet.pdf");
     EXPECT_EQ(FieldText(*w, "StaticFileName"), "sheet.pdf");
     EXPECT_EQ(td::LaunchedFiles(), std::vector<std::string>{folder / "sheet.pdf"});
+}
+
+// After a page is written, Shift+Generate forgets its file and asks for another; cancelled, the
+// press writes nothing, so there is nothing to open, although the writer still counts the
+// page of the press before as written. That page stays as it was, not opened again. The press
+// runs in a child, where opening a file the window no longer has cannot end the test program.
+TEST_F(WindowTest, ShiftGenerateCancelledAfterAPageOpensNothingAndLeavesThePage) {
+    auto w = NewDrawingWindow();
+    AddElement(*w, "LINE 1 1 3 1 1 0 0 0");
+    Generate(*w);
+    const std::string page = folder / "untitled.pdf";
+    ASSERT_EQ(td::LaunchedFiles(), std::vector<std::string>{page});
+    ASSERT_TRUE(w->ControlByName<rb::CheckBox>("CheckBoxViewGraph")->Value());
+    const std::string written = TempFolder::Get(page);
+    struct stat before {};
+    ASSERT_EQ(stat(page.c_str(), &before), 0);
+
+    TempFolder reports;
+    const std::string report = reports / "report";
+    const ChildResult child = RunInChild([&] {
+        const std::size_t launched = td::LaunchedFiles().size();
+        td::Script({td::Cancel(td::DialogKind::Save)});
+        Generate(*w, true);
+        std::string seen;
+        for (const td::DialogRecord &dialog : td::Dialogs())
+            seen += std::string("asked: ") + td::DialogKindName(dialog.kind) + ", " +
+                    dialog.answer + "\n";
+        for (std::size_t i = launched; i < td::LaunchedFiles().size(); ++i)
+            seen += "opened: " + td::LaunchedFiles()[i] + "\n";
+        seen += "output file: " + (w->outputFile ? w->outputFile->NativePath() : "none") + "\n";
+        TempFolder::Put(report, seen);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
+    EXPECT_EQ(TempFolder::Get(report), "asked: save, cancel\noutput file: none\n");
+    struct stat after {};
+    ASSERT_EQ(stat(page.c_str(), &after), 0);
+    EXPECT_TRUE(TempFolder::Get(page) == written) << "the page was written again";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the page was replaced";
+    EXPECT_EQ(folder.Listing(), "untitled.pdf");
 }
 
 TEST_F(WindowTest, TwoGenerationsWriteTheSameFileTwice) {

@@ -7,6 +7,7 @@
 
 #include "rb/testdriver.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,21 +135,47 @@ TEST_F(WindowTest, StandardPaperShowsItsSizeInTheCurrentUnit) {
     }
 }
 
+// Each switch of the unit rewrites the margins as Str of the converted value, so that a margin
+// switched to cm and back is the margin it was; one typed with a decimal comma comes back with
+// the point.
 TEST_F(WindowTest, UnitChangeConvertsTheMarginsAndBack) {
-    auto w = NewDrawingWindow();
     const char *const margins[] = {"EditTopMargin", "EditBottomMargin", "EditLeftMargin",
                                    "EditRightMargin"};
-    const std::vector<std::string> inCm = {"1.27", "1.27", "1.905", "1.905"};
-    const std::vector<std::string> inInches = {"0.5", "0.5", "0.75", "0.75"};
-    for (int round = 0; round < 2; ++round) {
-        ChoosePopupItem(*w, "PopupUnits", 1);
-        EXPECT_EQ(FieldText(*w, "StaticText16"), "cm");
-        for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(FieldText(*w, margins[i]), inCm[i]) << margins[i] << ", round " << round;
-        ChoosePopupItem(*w, "PopupUnits", 0);
-        EXPECT_EQ(FieldText(*w, "StaticText16"), "in");
-        for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(FieldText(*w, margins[i]), inInches[i]) << margins[i] << ", round " << round;
+    using Texts = std::vector<std::string>;
+    const struct {
+        const char *name;
+        Texts typed; // in inches; empty: the defaults
+        Texts inCm;
+        Texts inInches;
+    } cases[] = {
+        {"the defaults", {}, {"1.27", "1.27", "1.905", "1.905"}, {"0.5", "0.5", "0.75", "0.75"}},
+        {"typed with a decimal comma",
+         {"1,5", "0,25", "2,54", "-0,1e1"},
+         {"3.81", "0.635", "6.4516", "-2.54"},
+         {"1.5", "0.25", "2.54", "-1"}},
+        {"more than one mark: the first one counts, a point where there is one",
+         {"1,000.5", "1.5,3", "1,5,3", "1,5.3"},
+         {"2.54", "3.81", "3.81", "2.54"},
+         {"1", "1.5", "1.5", "1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = NewDrawingWindow();
+        for (std::size_t i = 0; i < c.typed.size(); ++i)
+            SetFieldText(*w, margins[i], c.typed[i]);
+        for (int round = 0; round < 2; ++round) {
+            ChoosePopupItem(*w, "PopupUnits", 1);
+            EXPECT_EQ(FieldText(*w, "StaticText16"), "cm");
+            for (std::size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(FieldText(*w, margins[i]), c.inCm[i])
+                    << margins[i] << ", round " << round;
+            ChoosePopupItem(*w, "PopupUnits", 0);
+            EXPECT_EQ(FieldText(*w, "StaticText16"), "in");
+            for (std::size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(FieldText(*w, margins[i]), c.inInches[i])
+                    << margins[i] << ", round " << round;
+        }
+        w->Window::Close();
     }
 }
 

@@ -44,6 +44,11 @@ void AppendFormat(std::string &out, double x, std::string_view pattern);
 // digits, point, fraction, exponent) and stops at the first other character; 0 for none.
 // Never NaN or an infinity: a number beyond the double range gives the largest finite value
 // with its sign, one too small for it 0. "nan", "inf" and hexadecimal are no numbers (0).
+// A comma is the decimal mark where the run of digits, points and commas after the sign holds
+// no point: it stands where the point would, in the same grammar, so "1,5" is 1.5, "-1,5e2"
+// is -150, ",5" is 0.5 and "1,5,3" stops at the second comma (1.5). Where that run holds a
+// point, the point is the mark and a comma ends the number: "1,000.5" is 1, "1.5,3" is 1.5.
+// The comma is no group mark, whatever the C locale: "1,000" is 1.
 double Val(const std::string &text);
 
 // The n-th field (1-based) of text split at every occurrence of separator; two separators in

@@ -263,7 +263,6 @@ TEST(Val, Table) {
         {"letters", "abc", 0},
         {"leading blank", " 12", 12},
         {"leading tab", "\t12", 12},
-        {"comma stops", "1,5", 1},
         {"exponent", "1e3", 1000},
         {"upper exponent", "1E2", 100},
         {"nan is no number", "nan", 0},
@@ -290,6 +289,27 @@ TEST(Val, Table) {
         {"lone sign", "-", 0},
         {"colour text", "0.501960784313725", 0.501960784313725},
         {"blank then newline", " \n5", 0},
+        // A comma is the decimal mark of a number that has no point.
+        {"decimal comma", "1,5", 1.5},
+        {"comma, sign and exponent", "-1,5e2", -150},
+        {"comma in every part", "  -0,75e1x", -7.5},
+        {"leading comma", ",5", 0.5},
+        {"trailing comma", "5,", 5},
+        {"lone comma", ",", 0},
+        {"sign and comma", "-,5", -0.5},
+        {"comma then exponent", "1,e2", 100},
+        {"second comma stops", "1,5,3", 1.5},
+        {"a comma is no group mark", "1,000", 1},
+        {"comma number before a blank", "1,5 2.5", 1.5},
+        {"point after the exponent", "1,5e1.5", 15},
+        {"comma overflow is finite", "1,5e999", kMax},
+        {"comma underflow", "1,5e-999", 0},
+        {"long comma number", "0,501960784313725", 0.501960784313725},
+        // A point anywhere in the run of digits and marks is the mark; a comma ends the number.
+        {"both marks read to the comma", "1,000.5", 1},
+        {"point then comma", "1.5,3", 1.5},
+        {"comma, digits, point", "1,5.3", 1},
+        {"comma, comma, point", "1,5,3.2", 1},
     };
     for (const auto &c : cases) {
         const double got = Val(c.text);
@@ -346,7 +366,8 @@ TEST(Numbers, IndependentOfTheCLocale) {
     EXPECT_EQ(Format(0.5, "0.00"), "0.50");
     EXPECT_EQ(Format(-0.70710678118654757, "-00000.00000000"), "-00000.70710678");
     EXPECT_EQ(Val("1.5"), 1.5);
-    EXPECT_EQ(Val("1,5"), 1);
+    EXPECT_EQ(Val("1,5"), 1.5);
+    EXPECT_EQ(Val("1,000.5"), 1);
     std::setlocale(LC_ALL, before.c_str());
     if (!comma)
         GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the current locale only";
