@@ -1,5 +1,6 @@
 // alias-locate.cpp -- the file-system side of an alias: a target described for its record,
-// and found again at its path or, moved, near it by its identity.
+// and found again at its path in the folder the record was made in or, moved, near it by its
+// identity.
 #include "alias-locate.h"
 
 #include "alias.h"
@@ -29,9 +30,12 @@ FileIdentity IdentityOf(const struct stat &st) {
     return id;
 }
 
-bool IsFolder(const std::string &path) {
+// True when the folder at `path`, links followed, is the one with the identity.
+bool IsSameFolder(const std::string &path, const FolderIdentity &folder) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == folder.device &&
+           static_cast<std::uint64_t>(st.st_ino) == folder.inode;
 }
 
 std::string Join(const std::string &folder, const std::string &name) {
@@ -134,31 +138,48 @@ std::int32_t DescribeTarget(std::string path, AliasRecord &record) {
     if (::stat(path.c_str(), &st) == 0) {
         record.identity = IdentityOf(st);
     } else if (errno == ENOENT || errno == ENOTDIR) {
-        if (!IsFolder(FolderOf(path)))
-            return kMacAliasErrNoFolder;
         record.identity.reset();
     } else {
         return kMacAliasErrIO;
     }
+
+    // Every record names its folder by identity too, so that the path alone, which another
+    // machine or a folder made anew can share, never vouches for whatever is found there.
+    struct stat folder;
+    if (::stat(FolderOf(path).c_str(), &folder) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? kMacAliasErrNoFolder : kMacAliasErrIO;
+    if (!S_ISDIR(folder.st_mode))
+        return kMacAliasErrNoFolder;
+    record.folder.device = static_cast<std::uint64_t>(folder.st_dev);
+    record.folder.inode = static_cast<std::uint64_t>(folder.st_ino);
     record.path = std::move(path);
     return kMacAliasNoErr;
 }
 
 std::optional<Resolution> LocateTarget(const AliasRecord &record) {
-    // Whatever is at the recorded path wins: it is where the user last chose to keep the file.
     struct stat st;
-    if (::stat(record.path.c_str(), &st) == 0)
-        return Resolution{record.path, !record.identity || IdentityOf(st) != *record.identity};
+    const bool there = ::stat(record.path.c_str(), &st) == 0;
+    const bool itself = there && record.identity && IdentityOf(st) == *record.identity;
+    const bool sameFolder = IsSameFolder(FolderOf(record.path), record.folder);
 
-    // A target that existed and is no longer there has moved nearby or been deleted.
+    // What is at the recorded path is taken when it is the recorded item itself, or when it is
+    // in the folder where the record was made: there it is where the user last chose to keep
+    // the file. Anywhere else a file of the same name is some other file, which the program
+    // would replace unasked.
+    if (there && (itself || sameFolder))
+        return Resolution{record.path, !(itself && sameFolder)};
+
+    // A target that existed and is not found at its path (nothing is there, or another item
+    // outside the recorded folder) has moved nearby or been deleted: only its identity finds it.
     if (record.identity) {
         if (auto moved = FindMoved(record.path, *record.identity))
             return Resolution{std::move(*moved), true};
         return std::nullopt;
     }
 
-    // A target that was never written is still wanted where it was meant to go.
-    if (IsFolder(FolderOf(record.path)))
+    // A target that was never written is still wanted where it was meant to go, as long as
+    // that is the folder the record was made in.
+    if (sameFolder)
         return Resolution{record.path, false};
     return std::nullopt;
 }

@@ -10,8 +10,9 @@
 
 namespace alias {
 
-// Describes the item at the absolute `path` into `record`: its path, and its identity when it
-// exists. Returns kMacAliasNoErr, or the kMacAlias* code of why no record can be made.
+// Describes the item at the absolute `path` into `record`: its path, its identity when it
+// exists, and the identity of its folder. Returns kMacAliasNoErr, or the kMacAlias* code of why
+// no record can be made.
 std::int32_t DescribeTarget(std::string path, AliasRecord &record);
 
 struct Resolution {

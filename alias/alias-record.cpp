@@ -12,10 +12,12 @@ namespace alias {
 namespace {
 
 constexpr unsigned char kMagic[4] = {'V', 'l', 'A', 'l'};
-constexpr std::uint16_t kFormatVersion = 1;
+// Version 1 records named no folder; they are refused like any other unknown version.
+constexpr std::uint16_t kFormatVersion = 2;
 constexpr std::uint16_t kFlagTargetExisted = 1;
-constexpr std::size_t kPathLengthOffset = 44;
-constexpr std::size_t kPathOffset = 48;
+constexpr std::size_t kFolderOffset = 44;
+constexpr std::size_t kPathLengthOffset = 60;
+constexpr std::size_t kPathOffset = 64;
 constexpr std::uint32_t kNanosecondsPerSecond = 1000000000;
 
 // CRC-32 with the zlib polynomial, so that the checksum can be checked with any zlib.
@@ -69,6 +71,8 @@ std::string EncodeRecord(const AliasRecord &record) {
     PutBigEndian(out, id.size, 8);
     PutBigEndian(out, static_cast<std::uint64_t>(id.mtimeSeconds), 8);
     PutBigEndian(out, id.mtimeNanoseconds, 4);
+    PutBigEndian(out, record.folder.device, 8);
+    PutBigEndian(out, record.folder.inode, 8);
     PutBigEndian(out, record.path.size(), 4);
     out += record.path;
     PutBigEndian(out, Crc32(reinterpret_cast<const unsigned char *>(out.data()), out.size()), 4);
@@ -107,6 +111,8 @@ std::optional<AliasRecord> DecodeRecord(const unsigned char *bytes, std::size_t 
         return std::nullopt;
 
     AliasRecord record;
+    record.folder.device = GetBigEndian(bytes + kFolderOffset, 8);
+    record.folder.inode = GetBigEndian(bytes + kFolderOffset + 8, 8);
     if (flags & kFlagTargetExisted)
         record.identity = id;
     else if (id != FileIdentity{})

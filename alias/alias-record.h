@@ -19,9 +19,19 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
 };
 
+// What identifies a folder: the same folder keeps it while it is renamed or moved on its disk,
+// and a folder made anew at the same path has another.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FolderIdentity &) const = default;
+};
+
 struct AliasRecord {
     std::string path;                     // absolute, no trailing "/" except for "/" itself
     std::optional<FileIdentity> identity; // set when the target existed when recorded
+    FolderIdentity folder;                // of the folder that held the path when recorded
 };
 
 // The record's byte form; empty when the record cannot be encoded (a path that is not absolute,

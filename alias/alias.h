@@ -31,7 +31,10 @@
  * file or a folder, and it need not exist yet: a file that the program is about to write, in a
  * folder that exists, gives a record that remembers its path. A target that exists is also
  * remembered by its identity (device, inode, size and modification time), which lets Resolve
- * find it again after a rename or a move within the same filesystem. needsUpdate is cleared.
+ * find it again after a rename or a move within the same filesystem. Every record also names
+ * the folder that holds the target by the folder's identity (device and inode), which is what
+ * lets Resolve trust the path in the folder where the record was made and nowhere else.
+ * needsUpdate is cleared.
  * On failure the object holds no record afterwards, so a caller that forgets to test the
  * result cannot store a stale one.
  *
@@ -71,26 +74,38 @@
  * nil. relPath and mode are ignored: there are no volumes to mount and no dialogs to show. The
  * rules, in order:
  *
- *   1. No record, or a record that fails the checks below: nil.
- *   2. Something is at the recorded path (a file or a folder; symbolic links are followed):
- *      that path. needsUpdate is set when the record no longer describes what is there: the
- *      target did not exist when the record was made, or the item has another identity
- *      (it was replaced or changed since).
- *   3. Nothing is there, and the target existed when the record was made: the item with the
+ *   1. No record, or a record that fails the checks below (a record of the earlier format,
+ *      version 1, which named no folder, among them): nil.
+ *   2. Something is at the recorded path (a file or a folder; symbolic links are followed),
+ *      and either it is the recorded item itself (the recorded identity) or the folder now at
+ *      the recorded folder path is the recorded folder (same device and inode): that path.
+ *      needsUpdate is set when the record no longer describes what is there: the target did
+ *      not exist when the record was made, the item has another identity (it was replaced or
+ *      changed since), or the folder has.
+ *   3. Otherwise, when the target existed when the record was made (nothing is at its path,
+ *      or something that is neither the item nor in the recorded folder): the item with the
  *      recorded identity (same device, inode, size and modification time) is looked for in
- *      the recorded folder, then in that folder's parent, then in the parent's other
- *      subfolders (so a rename, a move one level up, a move into a sibling folder and a
- *      renamed folder are all found). The search looks at no more than
+ *      the folder at the recorded folder path, then in that folder's parent, then in the
+ *      parent's other subfolders (so a rename, a move one level up, a move into a sibling
+ *      folder and a renamed folder are all found). The search looks at no more than
  *      kMacAliasSearchBudget directory entries in all, and never follows a link. When the item
  *      is found: its path, and needsUpdate is set. Otherwise the file is taken as deleted: nil.
- *   4. Nothing is there, and the target did not exist when the record was made (the program
- *      remembered an output file before writing it): the recorded path when its folder still
- *      is a folder, nil otherwise. needsUpdate stays clear.
+ *   4. Otherwise (the target did not exist when the record was made: the program remembered
+ *      an output file before writing it): the recorded path when nothing is there and the
+ *      folder at the recorded folder path is the recorded folder, nil otherwise. needsUpdate
+ *      stays clear.
  *
- * Every resolution that gives nil also clears needsUpdate. Identity is matched strictly on
+ * Every resolution that gives nil also clears needsUpdate. Identities are matched strictly on
  * purpose: the program overwrites a resolved output file without asking, so a false match is
- * worse than none. Consequently a file that was rewritten through a new file (the framework's
- * way of saving) or edited after the record was made is found only at its recorded path.
+ * worse than none. Consequently:
+ *   - a file that was rewritten through a new file (the framework's way of saving) or edited
+ *     after the record was made is found only at its recorded path, in the recorded folder;
+ *   - the path alone vouches for nothing: a record made on another machine, or in a folder
+ *     that has since been replaced by a new folder at the same path, finds there only some
+ *     other file, which is not taken, and resolves as for a deleted target unless the search
+ *     of rule 3 finds the recorded item itself;
+ *   - on a file system whose device numbers change when it is mounted again (some removable
+ *     disks and network shares), a record made before the remount resolves the same way.
  * Without the host's "REALFolderItemFromNativePath" service Resolve gives nil.
  *
  *
@@ -109,9 +124,9 @@
  *     allVols as Boolean        false: other volumes are not searched
  *     exhaustive as Boolean     false: the search is the bounded one of rule 3
  *     relFirst as Boolean       false: no relative path is recorded
- *     needsUpdate as Boolean    true after a Resolve that found the target changed or elsewhere
- *                               (rules 2 and 3); cleared by Create, Update, SetRecord, Close and
- *                               by a Resolve that gives nil
+ *     needsUpdate as Boolean    true after a Resolve that found the target or its folder
+ *                               changed, or the target elsewhere (rules 2 and 3); cleared by
+ *                               Create, Update, SetRecord, Close and by a Resolve that gives nil
  *
  *
  * Host services
@@ -130,11 +145,12 @@
  *
  * The record
  *
- * All integers are big-endian and unsigned unless noted. The record is exactly 52 + n bytes:
+ * All integers are big-endian and unsigned unless noted. The record is exactly 68 + n bytes,
+ * at most kMacAliasMaxRecordSize (4163):
  *
  *     offset  size  field
  *      0      4     magic "VlAl"
- *      4      2     format version, 1
+ *      4      2     format version, 2
  *      6      2     flags: bit 0 set when the target existed when the record was made;
  *                   every other bit 0
  *      8      8     device number     \
@@ -142,10 +158,15 @@
  *     24      8     size in bytes      |
  *     32      8     modification time, whole seconds since 1970 (signed)
  *     40      4     modification time, nanoseconds (below 1000000000)
- *     44      4     n, the byte length of the path, 1 to kMacAliasMaxPathLength
- *     48      n     the target's absolute path, UTF-8, without a NUL and without a trailing "/"
+ *     44      8     device number     \  the identity of the folder that held the target's
+ *     52      8     inode number      /   path, links followed
+ *     60      4     n, the byte length of the path, 1 to kMacAliasMaxPathLength
+ *     64      n     the target's absolute path, UTF-8, without a NUL and without a trailing "/"
  *                   (except for the root "/" itself)
- *     48+n    4     CRC-32 (the zlib polynomial) of bytes 0 to 47+n
+ *     64+n    4     CRC-32 (the zlib polynomial) of bytes 0 to 63+n
+ *
+ * Version 1 records, made before records named their folder, were 52 + n bytes: the same
+ * fields without the folder's identity, the path's length at offset 44 and the path at 48.
  *
  * A record is untrusted input: one that is shorter or longer than its path length says, has
  * another magic, version or checksum, unknown flags, identity fields set without bit 0, a
@@ -168,8 +189,8 @@
 
 /* The longest path a record holds, in bytes (the platform's PATH_MAX less its NUL). */
 #define kMacAliasMaxPathLength 4095
-/* The fixed part of a record: 48 bytes before the path, 4 after it. */
-#define kMacAliasRecordOverhead 52
+/* The fixed part of a record: 64 bytes before the path, 4 after it. */
+#define kMacAliasRecordOverhead 68
 #define kMacAliasMaxRecordSize (kMacAliasRecordOverhead + kMacAliasMaxPathLength)
 /* Directory entries that Resolve examines at most while looking for a moved target. */
 #define kMacAliasSearchBudget 4096

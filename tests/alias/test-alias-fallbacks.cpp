@@ -172,7 +172,7 @@ TEST(AliasFallbacks, MissingServicesGiveNilAndErrorsNeverACrash) {
     EXPECT_EQ(create(instance, nullptr, &notAFolderItem), kMacAliasErrUnimplemented);
 
     // A valid record of a file not yet written in an existing folder: resolvable in principle.
-    const RecordFields fields{.path = (fs::temp_directory_path() / "vellumet-out.pdf").string()};
+    const RecordFields fields = FieldsOf((fs::temp_directory_path() / "vellumet-out.pdf").string());
     const std::string bytes = BuildRecord(fields);
     FrameworkString *record = MakeString(bytes.data(), static_cast<intptr_t>(bytes.size()));
     setRecord(instance, record);

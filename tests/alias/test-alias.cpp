@@ -283,6 +283,140 @@ TEST_F(AliasTest, ResolveFollowsWhatHappenedAtTheRecordedPath) {
     }
 }
 
+// Whether a record is trusted: its path only in the folder where it was made, or where the
+// recorded item itself is there; the recorded item wherever the search of alias.h finds it;
+// never a record of the earlier format, which names no folder. Each record is the one the
+// plug-in makes of base/docs/out.pdf, changed in its fields where a case says so.
+TEST_F(AliasTest, ARecordTrustsItsPathOnlyInItsOwnFolder) {
+    ASSERT_EQ(BuildRecord(kVersion1Fields), kVersion1Bytes)
+        << "the earlier format is not built as the plug-in made it";
+
+    enum class After { Nothing, RenameFile, RenameFolder, ReplaceFolder, ReplaceFolderBeside };
+    using Edit = void (*)(RecordFields &);
+    const Edit kAsMade = nullptr;
+    const struct {
+        const char *name;
+        bool written; // the file exists when the record is made
+        Edit edit;
+        After after;
+        const char *foundAt; // relative to the case's folder; nullptr: nil
+        bool needsUpdate;
+    } cases[] = {
+        {"made here", true, kAsMade, After::Nothing, "docs/out.pdf", false},
+        {"made here before the file was written", false, kAsMade, After::Nothing, "docs/out.pdf",
+         false},
+        {"the file renamed in its folder", true, kAsMade, After::RenameFile, "docs/renamed.pdf",
+         true},
+        {"its folder renamed", true, kAsMade, After::RenameFolder, "papers/out.pdf", true},
+        {"its folder moved away, a new one at its path holds a file of the same name", true,
+         kAsMade, After::ReplaceFolder, nullptr, false},
+        {"not yet written, its folder moved away, a new one at its path holds a file of the same "
+         "name",
+         false, kAsMade, After::ReplaceFolder, nullptr, false},
+        {"its folder renamed beside a new one at its path: the file itself is found", true, kAsMade,
+         After::ReplaceFolderBeside, "docs-old/out.pdf", true},
+        {"another file in the recorded folder", true, [](RecordFields &f) { f.inode += 1; },
+         After::Nothing, "docs/out.pdf", true},
+        {"the file itself in a folder of another inode", true,
+         [](RecordFields &f) { f.folderInode += 1; }, After::Nothing, "docs/out.pdf", true},
+        {"another file in a folder of another inode", true,
+         [](RecordFields &f) {
+             f.inode += 1;
+             f.folderInode += 1;
+         },
+         After::Nothing, nullptr, false},
+        {"another file in a folder of another device", true,
+         [](RecordFields &f) {
+             f.device += 1;
+             f.folderDevice += 1;
+         },
+         After::Nothing, nullptr, false},
+        {"not yet written, in a folder of another inode", false,
+         [](RecordFields &f) { f.folderInode += 1; }, After::Nothing, nullptr, false},
+        {"the earlier format, of the file itself", true, [](RecordFields &f) { f.version = 1; },
+         After::Nothing, nullptr, false},
+        {"the earlier format, of a file not yet written", false,
+         [](RecordFields &f) { f.version = 1; }, After::Nothing, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = root_ / "case";
+        const fs::path target = base / "docs" / "out.pdf";
+        fs::create_directories(base / "docs");
+        if (c.written)
+            WriteFile(target, "%PDF-1.3 the recorded page");
+
+        Alias maker;
+        ASSERT_EQ(maker.Create(target), kMacAliasNoErr);
+        std::string record = maker.Record().value_or("");
+        if (c.edit != nullptr) {
+            // The record as the plug-in makes it (RecordRoundTripsThroughAFreshObject holds
+            // that), changed.
+            RecordFields fields = FieldsOf(target.string());
+            c.edit(fields);
+            record = BuildRecord(fields);
+        }
+
+        switch (c.after) {
+        case After::Nothing:
+            break;
+        case After::RenameFile:
+            fs::rename(target, base / "docs" / "renamed.pdf");
+            break;
+        case After::RenameFolder:
+            fs::rename(base / "docs", base / "papers");
+            break;
+        case After::ReplaceFolder:
+            // The old folder is kept, so that the new one cannot be given its inode, but out of
+            // the search's reach; the new one holds someone else's page under the recorded name.
+            fs::create_directories(base / "far" / "away");
+            fs::rename(base / "docs", base / "far" / "away" / "docs");
+            fs::create_directory(base / "docs");
+            WriteFile(target, "%PDF-1.3 someone else's page");
+            break;
+        case After::ReplaceFolderBeside:
+            fs::rename(base / "docs", base / "docs-old");
+            fs::create_directory(base / "docs");
+            WriteFile(target, "%PDF-1.3 someone else's page");
+            break;
+        }
+
+        Alias a;
+        a.SetRecord(record);
+        const std::optional<std::string> expected =
+            c.foundAt ? std::optional<std::string>((base / c.foundAt).string()) : std::nullopt;
+        const std::optional<std::string> got = a.Resolve();
+        EXPECT_EQ(got, expected) << "got " << Show(got) << ", expected " << Show(expected);
+        EXPECT_EQ(a.NeedsUpdate(), c.needsUpdate);
+        fs::remove_all(base);
+    }
+}
+
+// A record of the longest path it can hold is made and resolved; it is the longest record.
+TEST_F(AliasTest, TheLongestPathFitsItsRecord) {
+    // Folders of 200-byte names, until a file name of at most 255 bytes ends the path at the
+    // limit.
+    fs::path folder = root_;
+    while (kMacAliasMaxPathLength - folder.string().size() - 1 > 255)
+        folder /= std::string(200, 'f');
+    fs::create_directories(folder);
+    const fs::path target =
+        folder / std::string(kMacAliasMaxPathLength - folder.string().size() - 1, 'p');
+    ASSERT_EQ(target.string().size(), std::size_t{kMacAliasMaxPathLength});
+    WriteFile(target, "%PDF-1.3");
+    ASSERT_TRUE(fs::exists(target));
+
+    Alias a;
+    ASSERT_EQ(a.Create(target), kMacAliasNoErr);
+    const std::optional<std::string> record = a.Record();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), std::size_t{kMacAliasMaxRecordSize});
+    Alias b;
+    b.SetRecord(*record);
+    EXPECT_EQ(b.Resolve(), target.string());
+    EXPECT_FALSE(b.NeedsUpdate());
+}
+
 // A target that was moved nearby is found by its identity; Update then records where it is.
 // A file that was also changed is not taken for the one recorded.
 TEST_F(AliasTest, MovedFileIsFoundAndUpdateRecordsTheNewPlace) {
@@ -345,11 +479,13 @@ TEST_F(AliasTest, RecordRoundTripsThroughAFreshObject) {
     const std::optional<std::string> record = a.Record();
     ASSERT_TRUE(record);
 
-    // The record is laid out as alias.h says: magic, path and a zlib CRC-32 at the end.
+    // The record is laid out as alias.h says: magic, path and a zlib CRC-32 at the end, and
+    // every field between them as the system describes the file and its folder.
     const std::string path = target.string();
     ASSERT_EQ(record->size(), std::size_t{kMacAliasRecordOverhead} + path.size());
     EXPECT_EQ(record->substr(0, 4), "VlAl");
-    EXPECT_EQ(record->substr(48, path.size()), path);
+    EXPECT_EQ(record->substr(kRecordPathOffset, path.size()), path);
+    EXPECT_EQ(*record, BuildRecord(FieldsOf(path)));
     const std::string body = record->substr(0, record->size() - 4);
     std::string crc;
     AppendBigEndian(crc, Crc32Of(body), 4);
@@ -471,7 +607,7 @@ TEST_F(AliasTest, DamagedRecordsResolveToNil) {
     cases.push_back({"a megabyte", "VlAl" + std::string(1 << 20, '\x01')});
 
     // Well-formed records, checksum included, that are wrong in one field each.
-    const RecordFields control{.path = (root_ / "docs" / "new.pdf").string()};
+    const RecordFields control = FieldsOf((root_ / "docs" / "new.pdf").string());
     const auto with = [&](auto change) {
         RecordFields f = control;
         change(f);
@@ -487,7 +623,7 @@ TEST_F(AliasTest, DamagedRecordsResolveToNil) {
     cases.push_back({"trailing slash", with([](RecordFields &f) { f.path += '/'; })});
     cases.push_back({"path longer than the limit",
                      with([](RecordFields &f) { f.path = "/" + std::string(5000, 'a'); })});
-    cases.push_back({"version 2", with([](RecordFields &f) { f.version = 2; })});
+    cases.push_back({"version 3", with([](RecordFields &f) { f.version = 3; })});
     cases.push_back({"unknown flag", with([](RecordFields &f) { f.flags = 2; })});
     cases.push_back({"identity without the flag", with([](RecordFields &f) { f.inode = 12345; })});
     cases.push_back({"nanoseconds out of range", with([](RecordFields &f) {

@@ -2,12 +2,17 @@
 // through a second window, what it does not store, and the output file kept as an alias.
 #include "settings-test.h"
 
+#include "App.h"
 #include "MacAliasWQX.h"
+#include "record-bytes.h"
 
 #include "rb/testdriver.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -246,6 +251,138 @@ TEST_F(WindowTest, OnlyAPDFFileIsTakenAsTheOutputFile) {
         EXPECT_EQ(td::PendingAnswers(), c.taken ? 1 : 0) << "whether Generate asked for a file";
         EXPECT_EQ(TempFolder::Get(target->NativePath()) != before, c.taken)
             << "whether Generate wrote the file";
+        w->Window::Close();
+    }
+}
+
+// A settings file from elsewhere names a path where the user has a PDF of their own: one whose
+// record was made in a folder that a new folder has since replaced (as one made on another
+// machine was), or one of the earlier record format. It opens with no output file, Generate asks,
+// and the user's PDF is left as it was. Once the user has chosen a file, the next save
+// remembers it and Generate asks no more.
+struct ForeignRecordCase {
+    const char *name;
+    // Writes doc.setf, whose record names pdfs/grid.pdf, with the user's page there.
+    std::function<void(TempFolder &)> make;
+};
+
+const ForeignRecordCase kForeignRecords[] = {
+    {"made in a folder since replaced by a new one",
+     [](TempFolder &f) {
+         fs::create_directory(f / "pdfs");
+         TempFolder::Put(f / "pdfs/grid.pdf", "%PDF-1.4 the sender's page");
+         auto sender = rb::NewWindow<DrawingWindow>();
+         sender->outputFile = rb::GetFolderItem("pdfs/grid.pdf");
+         ASSERT_TRUE(sender->SaveSettings(rb::GetFolderItem("doc.setf")));
+         sender->Window::Close();
+         // The old folder is kept, so that the new one cannot be given its inode, but out of
+         // reach of the search for a moved file.
+         fs::create_directories(f / "away/further");
+         fs::rename(f / "pdfs", f / "away/further/pdfs");
+         fs::create_directory(f / "pdfs");
+         TempFolder::Put(f / "pdfs/grid.pdf", "%PDF-1.4 the user's own page");
+     }},
+    {"of the earlier record format, made here",
+     [](TempFolder &f) {
+         fs::create_directory(f / "pdfs");
+         TempFolder::Put(f / "pdfs/grid.pdf", "%PDF-1.4 the user's own page");
+         RecordFields fields = FieldsOf(f / "pdfs/grid.pdf");
+         fields.version = 1;
+         const std::string record = BuildRecord(fields);
+         TempFolder::Put(f / "doc.setf", kDefaultSetUpBytes +
+                                             I(static_cast<std::int32_t>(record.size())) + record +
+                                             P("DATA_FOLLOWS") + I(0));
+     }},
+};
+
+TEST_F(WindowTest, ASettingsFileFromElsewherePicksNoFileOfTheUsers) {
+    for (const ForeignRecordCase &c : kForeignRecords) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        for (const char *name : {"pdfs", "away", "doc.setf", "new.pdf"})
+            fs::remove_all(folder / name);
+        c.make(folder);
+        const std::string grid = folder / "pdfs/grid.pdf";
+        // A time in whole seconds, which every file system keeps exactly.
+        const fs::file_time_type lastWeek = std::chrono::floor<std::chrono::seconds>(
+            fs::file_time_type::clock::now() - std::chrono::hours(24 * 7));
+        fs::last_write_time(grid, lastWeek);
+        const std::string page = TempFolder::Get(grid);
+
+        App()->OpenDocument(rb::GetFolderItem("doc.setf"));
+        ASSERT_EQ(DrawingWindows().size(), 1u);
+        rb::Ref<DrawingWindow> w = DrawingWindows().back();
+        EXPECT_FALSE(w->outputFile) << w->outputFile->NativePath();
+        EXPECT_EQ(FieldText(*w, "StaticFileName"), "");
+
+        td::Script({td::SaveDialog(folder / "new.pdf")});
+        td::Click(*w, "PushButtonGenerate");
+        EXPECT_EQ(td::Dialogs().size(), 1u) << "Generate did not ask for a file";
+        EXPECT_TRUE(TempFolder::Get(grid) == page) << "the user's page was written over";
+        EXPECT_EQ(fs::last_write_time(grid).time_since_epoch().count(),
+                  lastWeek.time_since_epoch().count())
+            << "the user's page was written over";
+        if (td::Dialogs().size() != 1u) {
+            w->Window::Close();
+            continue;
+        }
+        EXPECT_EQ(td::Dialogs()[0].kind, td::DialogKind::Save);
+        EXPECT_EQ(DrawingWindow::IsPDFFile(*rb::GetFolderItem("new.pdf")),
+                  DrawingWindow::FileCheck::PDFFile);
+
+        // Asked once: saved and opened again, the document generates into the chosen file.
+        ASSERT_TRUE(w->SaveSettings(rb::GetFolderItem("doc.setf")));
+        w->Window::Close();
+        App()->OpenDocument(rb::GetFolderItem("doc.setf"));
+        ASSERT_EQ(DrawingWindows().size(), 1u);
+        w = DrawingWindows().back();
+        EXPECT_EQ(w->outputFile ? w->outputFile->NativePath() : "none", folder / "new.pdf");
+        td::Click(*w, "PushButtonGenerate");
+        EXPECT_EQ(td::Dialogs().size(), 1u) << "Generate asked again";
+        EXPECT_TRUE(TempFolder::Get(grid) == page) << "the user's page was written over";
+        w->Window::Close();
+    }
+}
+
+// The usual road never asks for a PDF file: the settings file remembers the output file where
+// it was written, whether the record was made before or after the page, and after the page was
+// written again through a new file.
+TEST_F(WindowTest, GenerateSaveReopenGenerateNeverAsks) {
+    enum class Step { Generate, Save, Reopen };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } roads[] = {
+        {"Generate, Save, reopen", {Step::Generate, Step::Save, Step::Reopen}},
+        {"Save, Generate, reopen", {Step::Save, Step::Generate, Step::Reopen}},
+        {"Generate, Save, Generate, reopen",
+         {Step::Generate, Step::Save, Step::Generate, Step::Reopen}},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        td::Reset();
+        fs::remove_all(folder / "untitled.pdf");
+        fs::remove_all(folder / "doc.setf");
+        rb::Ref<DrawingWindow> w = NewDrawingWindow();
+        for (Step step : road.steps) {
+            if (step == Step::Generate) {
+                td::Click(*w, "PushButtonGenerate");
+            } else if (step == Step::Save) {
+                ASSERT_TRUE(w->SaveSettings(rb::GetFolderItem("doc.setf")));
+            } else {
+                w->Window::Close();
+                App()->OpenDocument(rb::GetFolderItem("doc.setf"));
+                ASSERT_EQ(DrawingWindows().size(), 1u);
+                w = DrawingWindows().back();
+            }
+        }
+        // The page is written again, on A4 paper, into the same file.
+        td::ChoosePopupItem(*w, "PopupPaperSize", 7);
+        td::Click(*w, "PushButtonGenerate");
+        EXPECT_TRUE(td::Dialogs().empty()) << "Generate asked for a file";
+        EXPECT_EQ(FieldText(*w, "StaticFileName"), "untitled.pdf");
+        EXPECT_EQ(MediaBox(folder / "untitled.pdf"), "[0 0 595 842]") << "not written again";
+        w->dirty = false;
         w->Window::Close();
     }
 }
