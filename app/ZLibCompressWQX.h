@@ -5,6 +5,7 @@
 
 class ZLibCompressWQX : public ZLibStreamWQX<ZLibCompressWQX> {
 public:
+    // The plug-in class: the first part of each of its keys.
     static constexpr char kClassName[] = "ZLibCompressWQX";
 
     void InitZip(std::int32_t level) {

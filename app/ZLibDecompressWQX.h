@@ -5,6 +5,7 @@
 
 class ZLibDecompressWQX : public ZLibStreamWQX<ZLibDecompressWQX> {
 public:
+    // The plug-in class: the first part of each of its keys.
     static constexpr char kClassName[] = "ZLibDecompressWQX";
 
     void InitZip() { plugincall::Void<SlotOf("ZLibDecompressWQX.InitZip")>(inst()); }
