@@ -1,4 +1,5 @@
 // PluginCall.h -- the shapes of call that the plug-in class wrappers make through their slots.
+// Each takes its slot as SlotOf(key), the key written out as the plug-in registered it.
 //
 // Strings go to a plug-in as framework string records that the program releases after the
 // call; a string or object that a plug-in returns carries a reference that the wrapper takes.
@@ -83,11 +84,12 @@ template <std::int32_t S> void SetInt(void *inst, std::int32_t value) {
     PluginStub<S, void, void *, intptr_t, std::int32_t>(inst, 0, value);
 }
 
-// A plug-in object of `className` whose constructor and destructor are the slots Init and
-// Init + 1.
-template <std::int32_t Init> rb::Ref<rb::PluginObject> NewObject(const char *className) {
+// A plug-in object of `className` whose constructor and destructor are the slots of its keys
+// "className.__init" and "className.__exit".
+template <std::int32_t Init, std::int32_t Exit>
+rb::Ref<rb::PluginObject> NewObject(const char *className) {
     return rb::RuntimeNewPluginObject(className, &PluginStub<Init, void, void *>,
-                                      &PluginStub<Init + 1, void, void *>);
+                                      &PluginStub<Exit, void, void *>);
 }
 
 } // namespace plugincall

@@ -1,15 +1,22 @@
-// ZLibCompressWQX.h -- the compressor plug-in's deflate stream (slots 26 to 40).
+// ZLibCompressWQX.h -- the compressor plug-in's deflate stream.
 #pragma once
 
 #include "ZLibStreamWQX.h"
 
-class ZLibCompressWQX : public ZLibStreamWQX<26> {
+class ZLibCompressWQX : public ZLibStreamWQX<ZLibCompressWQX> {
 public:
-    ZLibCompressWQX() : ZLibStreamWQX("ZLibCompressWQX") {}
+    // The plug-in class: the first part of each of its keys.
+    static constexpr char kClassName[] = "ZLibCompressWQX";
 
-    void InitZip(std::int32_t level) { plugincall::VoidInt<31>(inst(), level); }
-    std::string Version() { return plugincall::GetString<38>(inst()); }
-    std::string ErrorMessage() { return plugincall::GetString<39>(inst()); }
+    void InitZip(std::int32_t level) {
+        plugincall::VoidInt<SlotOf("ZLibCompressWQX.InitZip(level as integer)")>(inst(), level);
+    }
+    std::string Version() {
+        return plugincall::GetString<SlotOf("ZLibCompressWQX.Version.Get")>(inst());
+    }
+    std::string ErrorMessage() {
+        return plugincall::GetString<SlotOf("ZLibCompressWQX.ErrorMessage.Get")>(inst());
+    }
     // The Adler-32 of all the input taken so far.
-    std::int32_t CRC() { return plugincall::GetInt<40>(inst()); }
+    std::int32_t CRC() { return plugincall::GetInt<SlotOf("ZLibCompressWQX.CRC.Get")>(inst()); }
 };

@@ -1,13 +1,18 @@
-// ZLibDecompressWQX.h -- the compressor plug-in's inflate stream (slots 60 to 73).
+// ZLibDecompressWQX.h -- the compressor plug-in's inflate stream.
 #pragma once
 
 #include "ZLibStreamWQX.h"
 
-class ZLibDecompressWQX : public ZLibStreamWQX<60> {
+class ZLibDecompressWQX : public ZLibStreamWQX<ZLibDecompressWQX> {
 public:
-    ZLibDecompressWQX() : ZLibStreamWQX("ZLibDecompressWQX") {}
+    // The plug-in class: the first part of each of its keys.
+    static constexpr char kClassName[] = "ZLibDecompressWQX";
 
-    void InitZip() { plugincall::Void<65>(inst()); }
-    std::string ErrorMessage() { return plugincall::GetString<72>(inst()); }
-    std::string Version() { return plugincall::GetString<73>(inst()); }
+    void InitZip() { plugincall::Void<SlotOf("ZLibDecompressWQX.InitZip")>(inst()); }
+    std::string ErrorMessage() {
+        return plugincall::GetString<SlotOf("ZLibDecompressWQX.ErrorMessage.Get")>(inst());
+    }
+    std::string Version() {
+        return plugincall::GetString<SlotOf("ZLibDecompressWQX.Version.Get")>(inst());
+    }
 };

@@ -1,30 +1,41 @@
 // ZLibStreamWQX.h -- what the compressor plug-in's deflate and inflate streams share.
 //
-// Both classes have the same run of slots from their constructor on; Init is the slot of the
-// constructor. Make a stream with rb::New<ZLibCompressWQX>() or rb::New<ZLibDecompressWQX>():
-// the plug-in object gets a zeroed data block and its constructor runs; its destructor runs
-// when the last reference goes. The empty string stands for the plug-in's nil.
+// Both classes have the same members, under keys that differ only in the class name: a stream
+// class names itself in kClassName, and every shared call here goes to the slot of
+// "<kClassName>.<member>". Make a stream with rb::New<ZLibCompressWQX>() or
+// rb::New<ZLibDecompressWQX>(): the plug-in object gets a zeroed data block and its constructor
+// runs; its destructor runs when the last reference goes. The empty string stands for the
+// plug-in's nil. Both streams are compiled whole in PluginClasses.cpp, so that every key named
+// here is checked whether the program calls it or not.
 #pragma once
 
 #include "PluginCall.h"
 
 #include "rb/object.h"
 
-template <std::int32_t Init> class ZLibStreamWQX : public rb::Object {
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+template <class Stream> class ZLibStreamWQX : public rb::Object {
 public:
-    void Close() { plugincall::Void<Init + 2>(inst()); }
-    void ProcessZip() { plugincall::Void<Init + 3>(inst()); }
-    void EndZip() { plugincall::Void<Init + 4>(inst()); }
+    void Close() { plugincall::Void<Slot("Close")>(inst()); }
+    void ProcessZip() { plugincall::Void<Slot("ProcessZip")>(inst()); }
+    void EndZip() { plugincall::Void<Slot("EndZip")>(inst()); }
     // False, and nothing taken, for more than 65,536 bytes.
-    bool SetInput(std::string_view data) { return plugincall::BoolString<Init + 6>(inst(), data); }
-    std::string GetOutput() { return plugincall::String<Init + 7>(inst()); }
-    std::int32_t InputAvail() { return plugincall::Int<Init + 8>(inst()); }
-    std::int32_t OutputSize() { return plugincall::Int<Init + 9>(inst()); }
+    bool SetInput(std::string_view data) {
+        return plugincall::BoolString<Slot("SetInput(data as string) as boolean")>(inst(), data);
+    }
+    std::string GetOutput() { return plugincall::String<Slot("GetOutput as string")>(inst()); }
+    std::int32_t InputAvail() { return plugincall::Int<Slot("InputAvail as integer")>(inst()); }
+    std::int32_t OutputSize() { return plugincall::Int<Slot("OutputSize as integer")>(inst()); }
     std::int32_t Adler32(std::int32_t start, const std::string &data) {
-        return plugincall::IntIntString<Init + 10>(inst(), start, data);
+        return plugincall::IntIntString<Slot(
+            "Adler32(start as integer, data as string) as integer")>(inst(), start, data);
     }
     std::int32_t CRC32(std::int32_t start, const std::string &data) {
-        return plugincall::IntIntString<Init + 11>(inst(), start, data);
+        return plugincall::IntIntString<Slot(
+            "CRC32(start as integer, data as string) as integer")>(inst(), start, data);
     }
 
     // Direct integer properties, read and written by the framework.
@@ -36,9 +47,16 @@ public:
     void SetError(std::int32_t v) { obj_->SetIntegerProperty("Error", v); }
 
 protected:
-    explicit ZLibStreamWQX(const char *className) : obj_(plugincall::NewObject<Init>(className)) {}
+    ZLibStreamWQX()
+        : obj_(plugincall::NewObject<Slot("__init"), Slot("__exit")>(Stream::kClassName)) {}
     void *inst() const { return obj_->Instance(); }
 
 private:
+    // The slot of the stream class's key "<kClassName>.<member>". Called only within a
+    // template argument: clang 14 evaluates it in a member's local constexpr before it knows
+    // the stream class, and fails.
+    static consteval std::int32_t Slot(std::string_view member) {
+        return SlotOf(Stream::kClassName, member);
+    }
     rb::Ref<rb::PluginObject> obj_;
 };

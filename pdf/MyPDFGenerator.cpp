@@ -109,12 +109,18 @@ void MyPDFGenerator::AddToStream(const std::string &text) { stream += text; }
 void MyPDFGenerator::AppendPiece(const ContentNumber &number) {
     // Every number of a content line is bounded here, where it is written: a circle's points
     // add a centre and a radius that are each within range. A pattern's decimals keep a tiny
-    // value short; without one, a value too small to draw is written 0.
+    // value short.
     double value = Bounded(number.value);
     if (number.pattern) {
         App()->AppendMyformatstring(line_, value, number.pattern);
         return;
     }
+    // Without a pattern, a value too small to draw is written 0. Readers hold reals as 32-bit
+    // floats (some 7 digits) and no device draws a millionth of a point, so 0 draws the same;
+    // and Str writes plain digits, so 1e-300 would take 302 characters, which MuPDF reads as
+    // two numbers. The rule is applied here rather than in Str, which also writes the margins
+    // converted between units and an element's colour fractions: those must come back as they
+    // went in, and a margin of 1e-100 inches shown as 0 cm would come back as 0.
     if (std::fabs(value) < smallestNumber_)
         value = 0;
     App()->AppendMystring(line_, value);
@@ -147,7 +153,8 @@ void MyPDFGenerator::Stroke() { AddLine("S"); }
 void MyPDFGenerator::Scale(double sx, double sy) {
     AddLine(F(sx, "0.00000"), " 0 0 ", F(sy, "0.00000"), " ", " 0 0 cm");
     // A page scaled up draws a smaller number as large as a millionth of a point, down to the
-    // smallest number written at all; a page scaled down keeps the bound of an unscaled one.
+    // smallest number written at all, which even at the largest scale (kLargestNumber) is some
+    // two millionths of a point; a page scaled down keeps the bound of an unscaled one.
     const double magnification = std::max({1.0, std::fabs(Bounded(sx)), std::fabs(Bounded(sy))});
     smallestNumber_ = std::max(smallestNumber_ / magnification, kSmallestWritten);
 }

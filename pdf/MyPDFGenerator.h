@@ -46,19 +46,14 @@ class MyPDFGenerator : public rb::Object {
     static constexpr double kLargestNumber = 2147483647.0;
     // The value held within +/-kLargestNumber.
     static double Bounded(double value);
-    // The smallest magnitude of a number that a content line writes without a pattern, as drawn
-    // on the page (after its Scale): a millionth of a point; a smaller one is written 0. Readers
-    // hold reals as 32-bit floats (some 7 digits) and no device draws a millionth of a point, so
-    // 0 draws the same; and Str writes plain digits, so 1e-300 would take 302 characters, which
-    // MuPDF reads as two numbers. The digits of every larger number are Str's, unchanged.
-    // The rule is the writer's alone, not Str's, so that App()->mystring stays Str with "." and
-    // the window's texts stay as they are: Str also writes the margins converted between units
-    // and an element's colour fractions, which must come back as they went in, and a margin of
-    // 1e-100 inches shown as 0 cm would come back as 0.
+    // A number that a content line writes without a pattern is written 0 where its magnitude
+    // as drawn on the page, after the page's Scale, is below this: a millionth of a point.
+    // Every other number is written with Str's digits, unchanged. The rule is the writer's
+    // alone: App()->mystring and Str write such a number as it is.
     static constexpr double kSmallestDrawn = 1e-6;
-    // However much the page is scaled up, a smaller magnitude is written 0 all the same, so
-    // that a number takes at most 32 characters: a sign, "0.", 14 zeros and 15 digits. Even at
-    // the largest scale (kLargestNumber) that is some two millionths of a point.
+    // However much the page is scaled up, a number whose magnitude is below this is written 0
+    // all the same, so that a number takes at most 32 characters: a sign, "0.", 14 zeros and
+    // 15 digits.
     static constexpr double kSmallestWritten = 1e-15;
     // The file holds the font resources F0 to F14 (see CloseFile); a page starts with F2.
     static constexpr std::int32_t kFontResources = 15;

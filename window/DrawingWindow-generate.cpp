@@ -44,11 +44,6 @@ double Bounded(double value) { return MyPDFGenerator::Bounded(value); }
 constexpr std::int32_t kDashOn = 3;
 constexpr std::int32_t kDashOff = 3;
 
-// The longest LINE drawn dashed, in page units: some 350 metres, far beyond any sheet. Readers
-// give up on a dashed line of hundreds of millions of dashes (poppler works for a minute and
-// then draws nothing), which a LINE with a huge field would be; a longer LINE is drawn solid.
-constexpr double kLongestDashedLine = 1000000.0;
-
 // Field k of a record handed to the writer as it stands: a line width, a text size.
 double Amount(const std::string &record, std::int32_t k) { return Bounded(Field(record, k)); }
 

@@ -37,7 +37,7 @@ void OpenEditor(DrawingWindow &w, rb::Ref<ElementEditor> (*newEditor)(), std::in
 template <class Editor> void AddElement(DrawingWindow &w) {
     rb::Ref<rb::Listbox> list = w.ControlByName<rb::Listbox>("ListBox1");
     std::int32_t row = -1;
-    if (list->ListCount() < DrawingWindow::kMostElementRows) {
+    if (list->ListCount() < kMostElements) {
         list->AddRow(kPlaceholderRecord);
         row = list->LastIndex();
     }

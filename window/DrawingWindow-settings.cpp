@@ -130,9 +130,9 @@ std::string DrawingWindow::WriteSettingsFile(rb::FolderItem &f) {
     // and a text cut to fit would be a silently different document: nothing is written instead,
     // and the old file stays as it was.
     const std::int32_t rows = ControlByName<rb::Listbox>("ListBox1")->ListCount();
-    if (rows > kMostElementRows)
+    if (rows > kMostElements)
         return SaveFailure(f, ": the drawing holds " + rb::Str(rows) + " elements, more than the " +
-                                  rb::Str(kMostElementRows) + " that a settings file holds");
+                                  rb::Str(kMostElements) + " that a settings file holds");
     const std::string tooLong = TextTooLongToStore(*this);
     if (!tooLong.empty())
         return SaveFailure(f, ": " + tooLong + " is longer than the " +
@@ -221,10 +221,14 @@ DrawingWindow::SettingsRead DrawingWindow::LoadSettings(rb::Ref<rb::FolderItem> 
         marker = s == kMarker;
         rb::RuntimeBackgroundTask();
     }
+    // A row costs a couple of hundred bytes of memory and a few microseconds to list, so a file
+    // of empty rows claiming two billion of them would take many times its own size in memory
+    // and freeze the window for seconds: no more rows are taken than a document holds. No sheet
+    // drawn by hand comes near it: a REPEATLINE rules a whole grid in one row.
     std::int32_t rows = 0;
-    if (in.Int32(rows) && (rows < 0 || rows > kMostElementRows)) {
+    if (in.Int32(rows) && (rows < 0 || rows > kMostElements)) {
         in.Damaged();
-        rows = std::min(rows, kMostElementRows);
+        rows = std::min(rows, kMostElements);
     }
 
     rb::Ref<rb::Listbox> list = ControlByName<rb::Listbox>("ListBox1");

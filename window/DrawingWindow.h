@@ -54,7 +54,7 @@ class DrawingWindow : public rb::Window {
     // swatch, 2 the description, 3 a TEXT's string). Each button appends a placeholder row
     // and opens its kind's editor on it; a double-click opens the editor of the selected
     // row's kind. Opening an editor sets dirty; Cut removes the selected row and leaves dirty.
-    // A full list (kMostElementRows) gets no placeholder: the editor opens on no row, and its
+    // A full list (kMostElements) gets no placeholder: the editor opens on no row, and its
     // "OK" adds the element only once the list has room for it.
     void ListBox1_Open(rb::Listbox &me);
     bool ListBox1_CellBackgroundPaint(rb::Listbox &me, rb::Graphics &g, std::int32_t row,
@@ -91,7 +91,7 @@ class DrawingWindow : public rb::Window {
     // file as an alias record, and columns 0 and 3 of the element rows.
     // SaveSettings writes through a new file that replaces f only once it is complete, and
     // clears dirty only then. A text longer than a stored string holds (255 bytes), and a list
-    // of more than kMostElementRows rows, are refused before anything is written. Every
+    // of more than kMostElements rows, are refused before anything is written. Every
     // failure but a nil f tells the user; false then.
     bool SaveSettings(rb::Ref<rb::FolderItem> f);
     // What LoadSettings made of a file: whether it could be opened, whether it was read whole
@@ -145,9 +145,14 @@ class DrawingWindow : public rb::Window {
     // sheet (an A0 sheet ruled every 0.1 mm both ways has 20,000) and beyond what viewers open
     // in reasonable time.
     static constexpr std::size_t kPageContentLimit = std::size_t{64} << 20;
+    // The longest LINE drawn dashed, in page units: some 350 metres, far beyond any sheet.
+    // Readers give up on a dashed line of hundreds of millions of dashes (poppler works for a
+    // minute and then draws nothing), which a LINE with a huge field would be; a longer LINE is
+    // drawn solid.
+    static constexpr double kLongestDashedLine = 1000000.0;
     // The most dashes the LINEs of one page draw: a million, some 6,000,000 points (2 km) of
     // dashed line. Poppler takes about 1.5 microseconds a dash, off the page too, so that 2,000
-    // LINEs each just short of the longest one dashed would keep it busy for eight minutes;
+    // LINEs each just short of kLongestDashedLine would keep it busy for eight minutes;
     // within the budget it draws a page in about a second and a half. The LINE that takes the
     // page past it and every LINE after are drawn solid.
     static constexpr double kMostDashesPerPage = 1000000.0;
@@ -160,13 +165,6 @@ class DrawingWindow : public rb::Window {
     static constexpr const char *kPaperTooLargeMessage =
         "The paper is too large: PDF readers draw a page of at most 200 by 200 inches (508 by "
         "508 cm). Please enter a smaller custom size.";
-    // The most element rows a document holds (see kMostElements). LoadSettings takes no more
-    // from a file; a file with more loads only these and counts as damaged. A row costs a
-    // couple of hundred bytes of memory and a few microseconds to list, so a file of empty rows
-    // claiming two billion of them would otherwise take many times its own size in memory and
-    // freeze the window for seconds. No sheet drawn by hand comes near it: a REPEATLINE rules a
-    // whole grid in one row.
-    static constexpr std::int32_t kMostElementRows = kMostElements;
 
     rb::Ref<MyPDFGenerator> pdf;
     std::int32_t paperWidth = 0;

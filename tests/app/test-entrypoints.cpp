@@ -1,5 +1,5 @@
-// The entry-point table filled through the real host, and the four plug-in classes used
-// through their slots.
+// The entry-point table filled through the real host, each slot found by its key, and the four
+// plug-in classes used through their slots.
 #include "GZipFileWQX.h"
 #include "MacAliasWQX.h"
 #include "PluginEntrypoints.h"
@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +27,32 @@ class EntryPoints : public testing::Test {
 protected:
     static void SetUpTestSuite() { StartProgramShell(); }
 };
+
+constexpr std::size_t Index(std::int32_t slot) { return static_cast<std::size_t>(slot); }
+
+// A wrapper names each slot by its key, so a key inserted into the table moves the slots after
+// it, and each call follows its key to the key's new slot: here a key inserted before the first
+// one the program calls.
+constexpr std::array<std::string_view, kPluginEntrypointKeys.size() + 1> WithKeyInserted(
+    std::size_t at, std::string_view key) {
+    std::array<std::string_view, kPluginEntrypointKeys.size() + 1> keys{};
+    for (std::size_t i = 0, j = 0; i < keys.size(); ++i)
+        keys[i] = i == at ? key : kPluginEntrypointKeys[j++];
+    return keys;
+}
+constexpr auto kKeysWithOneInserted =
+    WithKeyInserted(Index(kFirstCalledSlot), "ZLibCompressWQX.Reset(level as integer)");
+static_assert(EachKeyHasOneSlot(kKeysWithOneInserted));
+static_assert(SlotIn(kKeysWithOneInserted, "ZLibCompressWQX.__init") == kFirstCalledSlot + 1);
+static_assert(SlotIn(kKeysWithOneInserted, "GZipFileWQX.Write(data as string)") ==
+              SlotOf("GZipFileWQX.Write(data as string)") + 1);
+static_assert(SlotIn(kKeysWithOneInserted, "MacAliasWQX.needsUpdate.Get") ==
+              SlotOf("MacAliasWQX.needsUpdate.Get") + 1);
+// The streams' shared calls name their keys in two parts, class and member.
+static_assert(SlotOf("ZLibCompressWQX", "Close") == SlotOf("ZLibCompressWQX.Close"));
+static_assert(SlotOf("ZLibDecompressWQX", "InputAvail as integer") ==
+              SlotOf("ZLibDecompressWQX.InputAvail as integer"));
+static_assert(SlotOf("ZLibDecompressWQX", "__init") != SlotOf("ZLibCompressWQX", "__init"));
 
 std::string InflateAll(const std::string &data) {
     bool ok = false;
@@ -32,16 +62,15 @@ std::string InflateAll(const std::string &data) {
 
 TEST_F(EntryPoints, EverySlotTheProgramCallsIsBound) {
     EXPECT_EQ(FirstMissingPluginEntrypoint(), "");
-    for (std::int32_t i = 26; i < kPluginEntrypointCount; ++i)
-        EXPECT_NE(PluginEntrypointsTable[i], nullptr) << kPluginEntrypointKeys[i];
+    for (std::int32_t i = kFirstCalledSlot; i < kPluginEntrypointCount; ++i)
+        EXPECT_NE(PluginEntrypointsTable[i], nullptr) << kPluginEntrypointKeys[Index(i)];
     // The table keeps exactly what the host answers for each key, in slot order.
     for (std::int32_t i = 0; i < kPluginEntrypointCount; ++i)
-        EXPECT_EQ(PluginEntrypointsTable[i], rb::RuntimeLookupPluginEntrypoint(kPluginEntrypointKeys[i]))
+        EXPECT_EQ(PluginEntrypointsTable[i],
+                  rb::RuntimeLookupPluginEntrypoint(std::string(kPluginEntrypointKeys[Index(i)])))
             << "slot " << i;
-    EXPECT_STREQ(kPluginEntrypointKeys[0], "_");
-    EXPECT_STREQ(kPluginEntrypointKeys[31], "ZLibCompressWQX.InitZip(level as integer)");
-    EXPECT_STREQ(kPluginEntrypointKeys[65], "ZLibDecompressWQX.InitZip");
-    EXPECT_STREQ(kPluginEntrypointKeys[91], "MacAliasWQX.needsUpdate.Get");
+    EXPECT_EQ(kPluginEntrypointKeys[0], "_");
+    EXPECT_EQ(kPluginEntrypointKeys[Index(kFirstCalledSlot)], "ZLibCompressWQX.__init");
 }
 
 TEST_F(EntryPoints, CompressAndDecompressRoundTrip) {

@@ -7,6 +7,7 @@
 #include "editor-test.h"
 
 #include "App.h"
+#include "ElementRecord.h"
 
 #include "rb/testdriver.h"
 
@@ -372,7 +373,7 @@ TEST_F(EditorTest, AnEditorWhoseElementHasGoneWritesNothing) {
 // why and keeps the dialog with what was typed, until a row makes room. What is saved opens
 // whole.
 TEST_F(EditorTest, AnElementPastTheRowLimitIsRefusedByItsEditor) {
-    const std::int32_t most = DrawingWindow::kMostElementRows;
+    const std::int32_t most = kMostElements;
     const EditorKind &line = EditorKinds()[0];
     for (std::int32_t i = 0; i < most - 1; ++i)
         list->AddRow("CIRCLE 1 1 1 1 0 0 0");

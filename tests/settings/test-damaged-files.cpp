@@ -3,6 +3,8 @@
 // and load again what it shows.
 #include "settings-test.h"
 
+#include "ElementRecord.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -77,7 +79,7 @@ bool LoadBytes(const TempFolder &folder, const std::string &bytes, rb::Ref<Drawi
     return whole;
 }
 
-constexpr std::int32_t kMostRows = DrawingWindow::kMostElementRows;
+constexpr std::int32_t kMostRows = kMostElements;
 const std::string kSixteenMiB(std::size_t{16} << 20, '\0');
 
 std::string Rows(std::int32_t count, const std::string &record) {

@@ -2,6 +2,8 @@
 // fail, which keep the old file and say so.
 #include "settings-test.h"
 
+#include "ElementRecord.h"
+
 #include "rb/application.h"
 #include "rb/testdriver.h"
 
@@ -341,7 +343,7 @@ const FailedSaveCase kFailedSaves[] = {
     {"more elements than opening takes",
      [](DrawingWindow &w, const TempFolder &) {
          rb::Ref<rb::Listbox> list = w.ControlByName<rb::Listbox>("ListBox1");
-         for (std::int32_t i = 0; i < DrawingWindow::kMostElementRows; ++i)
+         for (std::int32_t i = 0; i < kMostElements; ++i)
              list->AddRow("LINE 1 2 3 4 1 0 0 0");
      },
      false,
