@@ -184,8 +184,10 @@ int CopyExtendedAttributes(int from, int to) {
 // may use it: owner and group, extended attributes with the ACL, and permission bits, in the
 // order that keeps each (a change of owner clears the set-user-ID bit; the ACL sets the group
 // bits). The new file never has wider access than the old one on the way: it is made 0600,
-// the user's own. 0, or the errno of the step that failed (EPERM where the system took a step
-// but did not give the file exactly what was asked).
+// the user's own. A change that would change nothing is not asked for, since a disk that keeps
+// no owners or modes (a FAT disk through FUSE) fails even that one. 0, or the errno of the
+// step that failed (EPERM where the system took a step but did not give the file exactly what
+// was asked).
 int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -195,19 +197,27 @@ int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
         return errno;
     if (const int error = CopyExtendedAttributes(oldFile, fd))
         return error;
-    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &st) != 0)
+    // The mode as the owner and the ACL have left it.
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if ((st.st_mode & 07777) != (old.st_mode & 07777) &&
+        (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &st) != 0))
         return errno;
     const bool same = st.st_uid == old.st_uid && st.st_gid == old.st_gid &&
                       (st.st_mode & 07777) == (old.st_mode & 07777);
     return same ? 0 : EPERM;
 }
 
-// Whether a failure to make the new file, or to give it the old one's access, is the system
-// refusing this user that (a folder that refuses a new file, an owner, group or attribute the
-// user cannot give or the new file cannot take) and so a reason to write in place; any other
-// (a full disk, a quota, too many open files, a disk error) is a failure of the save.
-bool RefusedToThisUser(int error) {
-    return error == EACCES || error == EPERM || error == ENOTSUP;
+// Whether a failure to make the new file, or to give it the old one's access, is a reason to
+// write in place: the system refuses this user that (a folder that refuses a new file, an
+// owner, group or attribute the user cannot give or the new file cannot take), or the disk
+// cannot do it at all (ENOSYS, or ENOTSUP, which is EOPNOTSUPP: a FAT disk through FUSE
+// keeps no modes or owners).
+// Writing in place puts the old file at risk of a disk error part-way, which only a file that
+// cannot be replaced is worth: any other failure (a full disk, a quota, too many open files, a
+// disk error) is a failure of the save, and leaves the old file untouched.
+bool WriteInPlaceInstead(int error) {
+    return error == EACCES || error == EPERM || error == ENOTSUP || error == ENOSYS;
 }
 
 // Opens the target for writing in place, and only the very file that the choice was made on:
@@ -257,14 +267,15 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     // The folder refuses the user a new file.
     if (s.fd < 0) {
         error = errno;
-        return RefusedToThisUser(error) && OpenInPlace(s, old, error);
+        return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
     }
-    // The new file cannot be given the old one's owner, group or attributes.
+    // The new file cannot be given the old one's owner, group, mode or attributes, by this
+    // user or on this disk.
     error = GiveOldFilesAccess(s.fd, oldFile, old);
     if (error == 0)
         return true;
     DropTemporaryFile(s);
-    return RefusedToThisUser(error) && OpenInPlace(s, old, error);
+    return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
 }
 
 // Sets the file's length back to `length` after a failed write made it longer; false when it

@@ -63,8 +63,9 @@ public:
     //      does not rename over;
     //   3. its folder's sticky bit refuses this user the rename;
     //   4. the folder refuses this user a new file by permission;
-    //   5. the new file cannot be given the old one's owner, group or attributes (nor can one
-    //      of them be read).
+    //   5. the new file cannot be given the old one's owner, group, mode or attributes, by
+    //      this user or on this disk (nor can one of them be read); a change that would change
+    //      nothing is not asked for.
     //   The bytes wait in memory; before the first old byte changes, Close gives the file its
     //   type's marks, reserves the disk space for all of the new bytes (which also fills the
     //   holes of a sparse old file) and writes those past the old end (which takes their room
