@@ -4,7 +4,14 @@
 //
 // Once links are followed, the target's folder is opened and every step goes through that one
 // descriptor: the new file is made with openat, gets the old file's access and its type marks
-// on its own descriptor, is renamed with renameat, and the folder is synced through it.
+// on its own descriptor, is renamed with renameat, and the folder is synced through it. A
+// folder renamed or replaced during a save so cannot send it elsewhere, and no step needs a
+// longer path than the target's own, so any path the system opens can be saved.
+//
+// Replacing is the usual way because the target's name then never shows a file part old, part
+// new, whatever stops the save. It is chosen only where the new file can be the same file to
+// everyone who uses it; otherwise the file is written in place, where only the order of the
+// writes keeps a failure from harming the old file.
 #include "attribute-lists.h"
 #include "filetypes-internal.h"
 #include "stream-impl.h"
@@ -221,7 +228,9 @@ bool WriteInPlaceInstead(int error) {
 }
 
 // Opens the target for writing in place, and only the very file that the choice was made on:
-// another program may have replaced it meanwhile, and then its file is not touched.
+// another program may have replaced it meanwhile, and then its file is not touched. The new
+// bytes then wait in memory (the stream's image) until Close, so that no old byte changes
+// before the save is complete and the room for all of them can be taken at once.
 bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     struct stat st {};
     s.mode = StreamMode::kInPlace;
@@ -262,6 +271,8 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     // A sticky folder lets only the file's or the folder's owner rename over it.
     if (StickyFolderRefusesRename(folder, old))
         return OpenInPlace(s, old, error);
+    // The new file is the user's own (0600) until it has the old one's access, so that it
+    // never lets anyone do more than the old file did.
     s.mode = StreamMode::kReplace;
     s.fd = MakeTemporaryFile(s.target.folder, s.target.name, 0600, s.target.temporary);
     // The folder refuses the user a new file.
@@ -476,9 +487,11 @@ bool CommitReplacement(BinaryStream::Impl &s) {
     if (!s.writeError && ::renameat(s.target.folder, s.target.temporary.c_str(), s.target.folder,
                                     s.target.name.c_str()) != 0)
         s.Fail(errno);
+    // The folder's sync puts the rename itself on the disk; the file is complete and in place
+    // whatever it says.
     if (!s.writeError) {
         s.target.temporary.clear();
-        ::fsync(s.target.folder); // the file is complete and in place whatever this says
+        ::fsync(s.target.folder);
         RememberMarks(s.target.path, marks);
     }
     DropTarget(s);
