@@ -39,11 +39,11 @@ std::string ReadAttribute(const std::string &path, const char *attribute) {
 }
 
 // 0 when the attribute is set (or removed, for an empty value), or where the file system has
-// no user attributes; else the system's reason.
+// no user attributes (ENOTSUP, or ENOSYS where it cannot set any); else the system's reason.
 int WriteAttribute(int fd, const char *attribute, const std::string &value) {
     const int done = value.empty() ? fremovexattr(fd, attribute)
                                    : fsetxattr(fd, attribute, value.data(), value.size(), 0);
-    if (done == 0 || errno == ENOTSUP || (value.empty() && errno == ENODATA))
+    if (done == 0 || errno == ENOTSUP || errno == ENOSYS || (value.empty() && errno == ENODATA))
         return 0;
     return errno;
 }

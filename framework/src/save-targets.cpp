@@ -4,7 +4,14 @@
 //
 // Once links are followed, the target's folder is opened and every step goes through that one
 // descriptor: the new file is made with openat, gets the old file's access and its type marks
-// on its own descriptor, is renamed with renameat, and the folder is synced through it.
+// on its own descriptor, is renamed with renameat, and the folder is synced through it. A
+// folder renamed or replaced during a save so cannot send it elsewhere, and no step needs a
+// longer path than the target's own, so any path the system opens can be saved.
+//
+// Replacing is the usual way because the target's name then never shows a file part old, part
+// new, whatever stops the save. It is chosen only where the new file can be the same file to
+// everyone who uses it; otherwise the file is written in place, where only the order of the
+// writes keeps a failure from harming the old file.
 #include "attribute-lists.h"
 #include "filetypes-internal.h"
 #include "stream-impl.h"
@@ -184,8 +191,10 @@ int CopyExtendedAttributes(int from, int to) {
 // may use it: owner and group, extended attributes with the ACL, and permission bits, in the
 // order that keeps each (a change of owner clears the set-user-ID bit; the ACL sets the group
 // bits). The new file never has wider access than the old one on the way: it is made 0600,
-// the user's own. 0, or the errno of the step that failed (EPERM where the system took a step
-// but did not give the file exactly what was asked).
+// the user's own. A change that would change nothing is not asked for, since a disk that keeps
+// no owners or modes (a FAT disk through FUSE) fails even that one. 0, or the errno of the
+// step that failed (EPERM where the system took a step but did not give the file exactly what
+// was asked).
 int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -195,23 +204,33 @@ int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
         return errno;
     if (const int error = CopyExtendedAttributes(oldFile, fd))
         return error;
-    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &st) != 0)
+    // The mode as the owner and the ACL have left it.
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if ((st.st_mode & 07777) != (old.st_mode & 07777) &&
+        (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &st) != 0))
         return errno;
     const bool same = st.st_uid == old.st_uid && st.st_gid == old.st_gid &&
                       (st.st_mode & 07777) == (old.st_mode & 07777);
     return same ? 0 : EPERM;
 }
 
-// Whether a failure to make the new file, or to give it the old one's access, is the system
-// refusing this user that (a folder that refuses a new file, an owner, group or attribute the
-// user cannot give or the new file cannot take) and so a reason to write in place; any other
-// (a full disk, a quota, too many open files, a disk error) is a failure of the save.
-bool RefusedToThisUser(int error) {
-    return error == EACCES || error == EPERM || error == ENOTSUP;
+// Whether a failure to make the new file, or to give it the old one's access, is a reason to
+// write in place: the system refuses this user that (a folder that refuses a new file, an
+// owner, group or attribute the user cannot give or the new file cannot take), or the disk
+// cannot do it at all (ENOSYS, or ENOTSUP, which is EOPNOTSUPP: a FAT disk through FUSE
+// keeps no modes or owners).
+// Writing in place puts the old file at risk of a disk error part-way, which only a file that
+// cannot be replaced is worth: any other failure (a full disk, a quota, too many open files, a
+// disk error) is a failure of the save, and leaves the old file untouched.
+bool WriteInPlaceInstead(int error) {
+    return error == EACCES || error == EPERM || error == ENOTSUP || error == ENOSYS;
 }
 
 // Opens the target for writing in place, and only the very file that the choice was made on:
-// another program may have replaced it meanwhile, and then its file is not touched.
+// another program may have replaced it meanwhile, and then its file is not touched. The new
+// bytes then wait in memory (the stream's image) until Close, so that no old byte changes
+// before the save is complete and the room for all of them can be taken at once.
 bool OpenInPlace(BinaryStream::Impl &s, const struct stat &old, int &error) {
     struct stat st {};
     s.mode = StreamMode::kInPlace;
@@ -252,19 +271,22 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     // A sticky folder lets only the file's or the folder's owner rename over it.
     if (StickyFolderRefusesRename(folder, old))
         return OpenInPlace(s, old, error);
+    // The new file is the user's own (0600) until it has the old one's access, so that it
+    // never lets anyone do more than the old file did.
     s.mode = StreamMode::kReplace;
     s.fd = MakeTemporaryFile(s.target.folder, s.target.name, 0600, s.target.temporary);
     // The folder refuses the user a new file.
     if (s.fd < 0) {
         error = errno;
-        return RefusedToThisUser(error) && OpenInPlace(s, old, error);
+        return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
     }
-    // The new file cannot be given the old one's owner, group or attributes.
+    // The new file cannot be given the old one's owner, group, mode or attributes, by this
+    // user or on this disk.
     error = GiveOldFilesAccess(s.fd, oldFile, old);
     if (error == 0)
         return true;
     DropTemporaryFile(s);
-    return RefusedToThisUser(error) && OpenInPlace(s, old, error);
+    return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
 }
 
 // Sets the file's length back to `length` after a failed write made it longer; false when it
@@ -465,9 +487,11 @@ bool CommitReplacement(BinaryStream::Impl &s) {
     if (!s.writeError && ::renameat(s.target.folder, s.target.temporary.c_str(), s.target.folder,
                                     s.target.name.c_str()) != 0)
         s.Fail(errno);
+    // The folder's sync puts the rename itself on the disk; the file is complete and in place
+    // whatever it says.
     if (!s.writeError) {
         s.target.temporary.clear();
-        ::fsync(s.target.folder); // the file is complete and in place whatever this says
+        ::fsync(s.target.folder);
         RememberMarks(s.target.path, marks);
     }
     DropTarget(s);

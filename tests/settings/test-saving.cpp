@@ -10,9 +10,12 @@
 #include "child-process.h"
 #include "failing-calls.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -417,6 +420,50 @@ TEST_F(WindowTest, AFailurePartWayThroughWritingInPlaceSaysTheFileIsDamaged) {
     EXPECT_EQ(child.status, 0) << "1: another message, 2: counted as saved";
     EXPECT_NE(TempFolder::Get(folder / "old.setf"), std::string(100000, 'o'));
     w->dirty = false;
+}
+
+// A disk that keeps no file modes, owners or attributes (a FAT disk through FUSE) answers a
+// change of them with ENOSYS or EOPNOTSUPP: Save writes over the settings file there all the
+// same, its mode kept. The new file is made 0600, so a file of that mode is replaced with no
+// change asked for, and one of mode 0644 is written in place. Run in a child, where the disk
+// stays so.
+TEST_F(WindowTest, SaveWritesOverASettingsFileOnADiskWithoutFileModes) {
+    const struct {
+        const char *name;
+        int error;
+        mode_t mode;
+    } cases[] = {
+        {"ENOSYS, the new file's mode", ENOSYS, 0600},
+        {"ENOSYS, another mode", ENOSYS, 0644},
+        {"EOPNOTSUPP, the new file's mode", EOPNOTSUPP, 0600},
+        {"EOPNOTSUPP, another mode", EOPNOTSUPP, 0644},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        auto w = DocumentWindow(folder, true, true);
+        ASSERT_EQ(chmod((folder / "old.setf").c_str(), c.mode), 0);
+        const ChildResult child = RunInChild([&] {
+            if (!FailCalls(ModeOwnerCalls(c.error, true)))
+                return 125;
+            td::Script({td::MessageButton("OK")}); // for a failure's message
+            td::ChooseMenuItem(*w, "FileSave");
+            if (!td::Dialogs().empty()) {
+                std::cerr << "said: " << td::Dialogs().back().text << "\n";
+                return 1;
+            }
+            return w->dirty ? 2 : 0;
+        });
+        if (child.exited && child.status == 125)
+            GTEST_SKIP() << kNoCallFilter;
+        ASSERT_TRUE(child.exited) << child.Describe();
+        EXPECT_EQ(child.status, 0) << "1: a message, 2: not counted as saved";
+        EXPECT_EQ(Document(folder / "old.setf"), SavedState(*w));
+        EXPECT_EQ(std::filesystem::status(folder / "old.setf").permissions(),
+                  std::filesystem::perms(c.mode));
+        EXPECT_EQ(folder.Listing(), "old.setf");
+        w->dirty = false;
+    }
 }
 
 // The longest texts that fit are saved.

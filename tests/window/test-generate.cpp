@@ -356,6 +356,61 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
         GTEST_SKIP() << why;
 }
 
+// A disk that keeps no file modes, owners or attributes (a FAT disk through FUSE) answers a
+// change of them with ENOSYS or EOPNOTSUPP: Generate writes over the old page there all the
+// same, its mode kept, and opens it. The new file is made 0600, so a page of that mode is
+// replaced with no change asked for, and one of mode 0644 is written in place. Every press
+// runs in a child, where the disk stays so.
+TEST_F(WindowTest, GenerateWritesOverAPageOnADiskWithoutFileModes) {
+    const struct {
+        const char *name;
+        int error;
+        mode_t mode;
+    } cases[] = {
+        {"ENOSYS, the new file's mode", ENOSYS, 0600},
+        {"ENOSYS, another mode", ENOSYS, 0644},
+        {"EOPNOTSUPP, the new file's mode", EOPNOTSUPP, 0600},
+        {"EOPNOTSUPP, another mode", EOPNOTSUPP, 0644},
+    };
+    const std::string page = folder / "untitled.pdf";
+    TempFolder reports;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        TempFolder::Put(page, "%PDF-1.4\r" + std::string(100000, '%') + "\r");
+        ASSERT_EQ(chmod(page.c_str(), c.mode), 0);
+        auto w = NewDrawingWindow();
+        AddElement(*w, "LINE 1 1 3 1 1 0 0 0");
+        const std::string report = reports / "report";
+        const ChildResult child = RunInChild([&] {
+            if (!FailCalls(ModeOwnerCalls(c.error, true)))
+                return 125;
+            td::Script({td::MessageButton("OK")}); // for a failure's message
+            Generate(*w);
+            std::string seen;
+            for (const td::DialogRecord &dialog : td::Dialogs())
+                seen += "said: " + dialog.text + "\n";
+            for (const std::string &file : td::LaunchedFiles())
+                seen += "opened: " + file + "\n";
+            TempFolder::Put(report, seen);
+            return 0;
+        });
+        w->Window::Close();
+        if (child.exited && child.status == 125)
+            GTEST_SKIP() << kNoCallFilter;
+        ASSERT_TRUE(child.exited && child.status == 0) << child.Describe();
+        const std::string seen = TempFolder::Get(report);
+        EXPECT_EQ(seen, "opened: " + page + "\n");
+        if (seen == "opened: " + page + "\n") {
+            EXPECT_EQ(PdfToolProblems(page), "");
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(page.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(folder.Listing(), "untitled.pdf");
+    }
+}
+
 // A custom size beyond 200 inches (508 cm) a side makes a page that readers refuse or cannot
 // allocate. Generate refuses it with a message and changes nothing: the file that the last
 // generation wrote stays as it was, and nothing is opened. The size is judged in whole points,

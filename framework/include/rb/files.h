@@ -39,47 +39,40 @@ public:
     // Removes the file (or empty folder); false when it could not be removed.
     bool Delete();
 
-    // Opens a stream that writes a new, empty file of the file type named `fileTypeName`.
-    // The item is the user's file: a symbolic link is followed, and the file it names is the
-    // target, found as the system finds it (a link's target and ".." are taken from the folder
-    // the system reaches, linked folders followed). The target's folder is then opened once,
-    // and every later step works in that folder, so a folder renamed or replaced during a save
-    // cannot send it elsewhere, and any path the system opens can be saved. How the file is
-    // written is chosen once, here; the old file stays as it was until BinaryStream::Close,
-    // which writes the new one in one of two ways:
-    // - replaced (the usual way): the bytes go to a temporary file beside the target
-    //   (".name.XXXXXX", the name shortened so that it fits the folder's longest name), which
-    //   Close gives the file type's marks, syncs and renames over the target; the folder is
-    //   synced after. A new file gets 0666 less the umask (or the folder's default ACL); an old
-    //   file's replacement gets exactly the old file's owner, group, permission bits and
-    //   extended attributes (its ACL among them, and no ACL the folder would give a new file),
-    //   and never wider access on the way. What a replacement does not keep is the file's
-    //   identity: it is a new inode, so a program that holds the old file open goes on seeing
-    //   the old bytes, and an alias record made before the save finds the file by its path
-    //   only, no longer once it is moved.
-    // - in place, where a replacement could not be the same file to everyone who uses it:
-    //   1. the old file has other hard links;
-    //   2. it is mounted on its own (a container's bind mount of one file), which the system
-    //      does not rename over;
-    //   3. its folder's sticky bit refuses this user the rename;
-    //   4. the folder refuses this user a new file by permission;
-    //   5. the new file cannot be given the old one's owner, group or attributes (nor can one
-    //      of them be read).
-    //   The bytes wait in memory; before the first old byte changes, Close gives the file its
-    //   type's marks, reserves the disk space for all of the new bytes (which also fills the
-    //   holes of a sparse old file) and writes those past the old end (which takes their room
-    //   where the file system cannot reserve it), so a full disk, a quota or the file-size
-    //   limit fail with the old file whole. Only a failure after that (a disk
-    //   error, or a full disk on a file system that copies on write and so needs new room for
-    //   old bytes too), or an old length that cannot be restored, leaves the file damaged, and
-    //   the stream says so (TargetDamaged).
-    // Any other failure to make or fill the new file (a full disk, a quota, too many open
-    // files, a read-only disk) is a failure, not a reason to write in place: it leaves the old
-    // file untouched. Null, with LastErrorCode() saying why, when the target is a folder or
-    // anything but a regular file (it is never opened), a file that the user may not write or
-    // that has no write permission at all, when its folder cannot be reached, when no new
-    // file can be made for it, or when another program replaced it while the way to write it
-    // was chosen (kReplacedWhileSaving).
+    // Opens a stream that writes the file anew, as a file of the type named `fileTypeName`:
+    // the file that the system reaches by this item's path, symbolic links and ".." followed
+    // as the system follows them.
+    //
+    // Null, with LastErrorCode() saying why and nothing changed, when the file cannot be
+    // written: it is a folder or anything but a regular file, the user may not write it, it has
+    // no write permission at all (mode 0444), its folder cannot be reached, no new file can be
+    // made for it, or another program replaced it while the way to write it was chosen
+    // (kReplacedWhileSaving).
+    //
+    // The old file stays as it was until BinaryStream::Close; a stream dropped without Close
+    // leaves it so, and leaves no file behind. Close returns true once the file holds the
+    // written bytes, synced to the disk, with the file type's marks (see MacType). It returns
+    // false when a write or Close itself failed, with the stream's LastErrorCode and
+    // FailureReason saying why: the old file (or no file) is then as it was, unless the stream
+    // says TargetDamaged (below).
+    //
+    // The way the file is written is chosen here, once:
+    // - replaced, the usual way: a new file beside it (".name.XXXXXX") takes its name at Close,
+    //   so that the name always shows a whole file, old or new. An old file's replacement has
+    //   exactly its owner, group, permission bits and extended attributes (its ACL among them),
+    //   and never wider access on the way; a new file gets 0666 less the umask (or the folder's
+    //   default ACL). The replacement is a new inode: a program that holds the old file open
+    //   goes on seeing the old bytes, and an alias record made before finds it by its path only.
+    // - in place, where a new file could not be the same file to everyone who uses it: the old
+    //   file has other hard links; it is mounted on its own; its folder's sticky bit refuses
+    //   this user the rename; its folder refuses this user a new file; or its owner, group, mode
+    //   or attributes cannot be given to a new file by this user or on this disk (a FAT disk
+    //   through FUSE), or cannot be read. The file keeps its inode. Close takes the disk room
+    //   for every new byte before an old byte changes, so a full disk, a quota or the file-size
+    //   limit fail with the old file whole; a later failure (a disk error, a full disk that
+    //   copies on write) or an old length that cannot be put back leaves the file part old,
+    //   part new, and the stream says TargetDamaged.
+    // Any other failure to make or fill the new file fails the save with the old file as it was.
     Ref<BinaryStream> CreateBinaryFile(const std::string &fileTypeName);
     // Opens an existing regular file for reading (readWrite false) or reading and writing in
     // place. Never blocks: a FIFO, socket or device is not opened. Null, with LastErrorCode()

@@ -3,8 +3,9 @@
 // name and path the system takes is saved by the atomic replacement, which keeps who may use
 // the file (owner, group, mode, ACL, extended attributes) and carries the file type's marks
 // before it takes the name; a file that cannot be replaced so (hard links, a file mounted on
-// its own, what the user may not do) is written in place, where a full disk leaves it whole
-// and a later failure says it is damaged; and what is not the user's to write is refused.
+// its own, what the user may not do, what the disk cannot keep) is written in place, where a
+// full disk leaves it whole and a later failure says it is damaged; and what is not the user's
+// to write is refused.
 #include "rb/files.h"
 
 #include "child-process.h"
@@ -748,6 +749,93 @@ TEST(CreateBinaryFile, TheTypeMarksComeWithTheFileOrTheSaveFails) {
         for (const char *name : {"old.setf", "new.setf", "linked.setf", "second name"})
             fs::remove(tmp / name);
     }
+}
+
+// A disk that keeps no file modes, owners or attributes (a FAT disk through FUSE) answers a
+// change of them with ENOSYS or EOPNOTSUPP. A save over an old file there asks for no change
+// that would change nothing, so a file whose mode, owner and attributes the new file has
+// already is replaced; one whose mode, owner or attributes the new file would need is written
+// in place, as where the system refuses them. Either way the file keeps them and holds the new
+// bytes. A disk that fails every change of mode or owner with an error of its own (EIO) shows
+// that none was asked for.
+TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
+    enum Outcome { kReplaced, kInPlace };
+    const struct {
+        const char *name;
+        mode_t mode;        // the new file is made 0600
+        bool othersFile;    // owned by another user, which only root can set up
+        bool attribute;     // the old file has an extended attribute of its own
+        std::vector<FailingCall> calls;
+        Outcome outcome;
+    } cases[] = {
+        {"the new file's mode, every change of mode failing with EIO", 0600, false, false,
+         ModeOwnerCalls(EIO, false), kReplaced},
+        {"ENOSYS, the new file's mode", 0600, false, false, ModeOwnerCalls(ENOSYS, true), kReplaced},
+        {"ENOSYS, another mode", 0640, false, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
+        {"ENOSYS, another user's file", 0600, true, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
+        {"ENOSYS, an attribute", 0600, false, true, ModeOwnerCalls(ENOSYS, true), kInPlace},
+        {"EOPNOTSUPP, the new file's mode", 0600, false, false, ModeOwnerCalls(EOPNOTSUPP, true),
+         kReplaced},
+        {"EOPNOTSUPP, another mode", 0640, false, false, ModeOwnerCalls(EOPNOTSUPP, true),
+         kInPlace},
+        {"EOPNOTSUPP, another user's file", 0600, true, false, ModeOwnerCalls(EOPNOTSUPP, true),
+         kInPlace},
+        {"EOPNOTSUPP, an attribute", 0600, false, true, ModeOwnerCalls(EOPNOTSUPP, true),
+         kInPlace},
+    };
+    const uid_t other = 1; // some user other than root; no account needs to exist for it
+    SkippedRows skipped(std::size(cases));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        if (c.othersFile && geteuid() != 0) {
+            skipped.Skip(c.name, "only root can give a file to another user");
+            continue;
+        }
+        if (const std::string why = NoUserAttributesIn(tmp); c.attribute && !why.empty()) {
+            skipped.Skip(c.name, why);
+            continue;
+        }
+        const std::string path = tmp / "doc.setf";
+        TempFolder::Put(path, "the old file, longer than the new one");
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.othersFile) {
+            ASSERT_EQ(chown(path.c_str(), other, getegid()), 0);
+        }
+        if (c.attribute) {
+            ASSERT_EQ(setxattr(path.c_str(), "user.note", "kept", 4, 0), 0);
+        }
+        const struct stat old = Status(path);
+        const ChildResult child = RunInChild([&] {
+            if (!FailCalls(c.calls))
+                return 125;
+            const std::string got = Save(path, "new");
+            std::cerr << "saving gave: " << got << "\n";
+            return got.empty() ? 0 : 1;
+        });
+        if (child.exited && child.status == 125) {
+            skipped.Skip(c.name, kNoCallFilter);
+            continue;
+        }
+        ASSERT_TRUE(child.exited) << child.Describe();
+        EXPECT_EQ(child.status, 0) << "not saved";
+        EXPECT_EQ(TempFolder::Get(path), "new");
+        const struct stat now = Status(path);
+        EXPECT_EQ(now.st_mode & 07777, c.mode);
+        EXPECT_EQ(now.st_uid, old.st_uid);
+        EXPECT_EQ(now.st_gid, old.st_gid);
+        if (c.attribute) {
+            EXPECT_EQ(Attribute(path, "user.note"), "kept");
+        }
+        if (c.outcome == kInPlace) {
+            EXPECT_EQ(now.st_ino, old.st_ino) << "replaced";
+        } else {
+            EXPECT_NE(now.st_ino, old.st_ino) << "written in place";
+        }
+        EXPECT_EQ(tmp.Listing(), "doc.setf");
+    }
+    if (const std::string why = skipped.WhyNoneRan(); !why.empty())
+        GTEST_SKIP() << why;
 }
 
 // What strace saw of a run of this test program with only the test `test`, the environment
