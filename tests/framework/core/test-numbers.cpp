@@ -352,7 +352,7 @@ TEST(ToInt32, Table) {
 }
 
 // Under a comma locale (the suite runs once with LC_ALL=de_DE.UTF-8, and this test switches
-// to it itself when the machine has it), nothing changes.
+// to it itself where it is at hand: the build makes it in the build folder), nothing changes.
 TEST(Numbers, IndependentOfTheCLocale) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -370,7 +370,9 @@ TEST(Numbers, IndependentOfTheCLocale) {
     EXPECT_EQ(Val("1,000.5"), 1);
     std::setlocale(LC_ALL, before.c_str());
     if (!comma)
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the current locale only";
+        GTEST_SKIP() << "the comma locale de_DE.UTF-8 is not at hand (the build makes it in the "
+                        "build folder from the `locales` package's sources; see cmake's "
+                        "message); checked in the current locale only";
 }
 
 } // namespace
