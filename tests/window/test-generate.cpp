@@ -30,6 +30,16 @@ void Generate(DrawingWindow &w, bool shift = false) {
     td::SetShiftKey(false);
 }
 
+// What the presses so far said and opened, one line each, for a child to hand back.
+std::string SaidAndOpened() {
+    std::string seen;
+    for (const td::DialogRecord &dialog : td::Dialogs())
+        seen += "said: " + dialog.text + "\n";
+    for (const std::string &file : td::LaunchedFiles())
+        seen += "opened: " + file + "\n";
+    return seen;
+}
+
 TEST_F(WindowTest, FirstGenerationWritesUntitledWithoutAskingAndOpensIt) {
     auto w = NewDrawingWindow();
     Generate(*w);
@@ -327,12 +337,7 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
             if (*c.message != '\0') // a failure is said once
                 td::Script({td::MessageButton("OK")});
             Generate(*w);
-            std::string seen;
-            for (const td::DialogRecord &dialog : td::Dialogs())
-                seen += "said: " + dialog.text + "\n";
-            for (const std::string &file : td::LaunchedFiles())
-                seen += "opened: " + file + "\n";
-            TempFolder::Put(report, seen);
+            TempFolder::Put(report, SaidAndOpened());
             return 0;
         });
         w->Window::Close();
@@ -387,12 +392,7 @@ TEST_F(WindowTest, GenerateWritesOverAPageOnADiskWithoutFileModes) {
                 return 125;
             td::Script({td::MessageButton("OK")}); // for a failure's message
             Generate(*w);
-            std::string seen;
-            for (const td::DialogRecord &dialog : td::Dialogs())
-                seen += "said: " + dialog.text + "\n";
-            for (const std::string &file : td::LaunchedFiles())
-                seen += "opened: " + file + "\n";
-            TempFolder::Put(report, seen);
+            TempFolder::Put(report, SaidAndOpened());
             return 0;
         });
         w->Window::Close();
