@@ -108,6 +108,8 @@ bool &ShiftOfKeyInHand();
 
 // Moves an open window to the front (it was activated).
 void BringToFront(Window *window);
+// Makes Tab walk the window's controls in the order they are shown (see window.h).
+void OrderTabChain(Window::Impl &window);
 bool AnyVisibleWindow();
 // Releases the closed windows now.
 void FlushReleases();

@@ -1,5 +1,5 @@
-// gui-window.cpp -- windows: construction from layout data, controls by name, closing, and
-// the framework's list of open windows.
+// gui-window.cpp -- windows: construction from layout data, controls by name, the order Tab
+// walks their controls in, closing, and the framework's list of open windows.
 #include "gui-controls.h"
 #include "gui-private.h"
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace rb {
 
@@ -61,6 +62,31 @@ void WindowWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ActivationChange && owner && isActiveWindow())
         BringToFront(owner->owner);
     QMainWindow::changeEvent(event);
+}
+
+void OrderTabChain(Window::Impl &window) {
+    std::vector<Control::Impl *> walk;
+    for (const Ref<Control> &control : window.controls) {
+        Control::Impl *model = control->impl();
+        if (model->widget && (model->widget->focusPolicy() & Qt::TabFocus))
+            walk.push_back(model);
+    }
+    std::stable_sort(walk.begin(), walk.end(), [](const Control::Impl *a, const Control::Impl *b) {
+        return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    // Each line, from its highest control down to the last whose top lies above that
+    // control's middle, goes from left to right.
+    for (auto line = walk.begin(); line != walk.end();) {
+        const std::int32_t middle = (*line)->top + (*line)->height / 2;
+        auto end = std::find_if(line + 1, walk.end(),
+                                [middle](const Control::Impl *c) { return c->top >= middle; });
+        std::stable_sort(line, end, [](const Control::Impl *a, const Control::Impl *b) {
+            return a->left < b->left;
+        });
+        line = end;
+    }
+    for (std::size_t i = 1; i < walk.size(); ++i)
+        QWidget::setTabOrder(walk[i - 1]->widget, walk[i]->widget);
 }
 
 bool &ShiftOfKeyInHand() {
@@ -304,6 +330,7 @@ Ref<Control> Window::_AddControl(const ControlLayout &row) {
     impl_->EnsureWidget();
     model.Attach(impl_->content);
     impl_->controls.push_back(control);
+    gui::OrderTabChain(*impl_);
     return control;
 }
 
