@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace rb {
 
@@ -29,6 +30,21 @@ QWidget *DialogParent() {
     Ref<Window> front = FrontWindow();
     return front && front->impl()->widget ? front->impl()->widget.data() : nullptr;
 }
+
+// A dialog of Qt's, placed by the framework's rule for dialogs (gui::CentreOn): centred on
+// its parent and on that window's screen. It is placed once its size is known, as it is
+// shown, and before the window system shows it.
+template <class Dialog> class Placed : public Dialog {
+  public:
+    using Dialog::Dialog;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        Dialog::showEvent(event);
+        if (!event->spontaneous() && this->parentWidget())
+            gui::CentreOn(*this, *this->parentWidget()->window());
+    }
+};
 
 std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
 
@@ -109,8 +125,8 @@ void gui::SetMessageBoxTexts(QMessageBox &box, const QString &title, const std::
 }
 
 void MsgBox(const std::string &message) {
-    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
-                    DialogParent());
+    Placed<QMessageBox> box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
+                            DialogParent());
     gui::SetMessageBoxTexts(box, gui::ApplicationName(), message, "");
     if (gui::test::Active()) {
         auto answer = gui::test::TakeAnswer(DialogKind::Message, "message box " + Quoted(message));
@@ -140,7 +156,7 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
         shown.push_back(CancelButton);
     const Ref<MessageDialogButton> escape = hasCancel ? CancelButton : ActionButton;
 
-    QMessageBox box(DialogParent());
+    Placed<QMessageBox> box(DialogParent());
     gui::SetMessageBoxTexts(box, Title.empty() ? gui::ApplicationName() : gui::ToQt(Title),
                             Message, Explanation);
     std::vector<std::pair<QAbstractButton *, Ref<MessageDialogButton>>> buttons;
@@ -187,7 +203,7 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
 }
 
 bool SelectColor(Color &color, const std::string &prompt) {
-    QColorDialog dialog(QColor(color.red, color.green, color.blue), DialogParent());
+    Placed<QColorDialog> dialog(QColor(color.red, color.green, color.blue), DialogParent());
     dialog.setWindowTitle(gui::WindowTitle(gui::ToQt(prompt)));
     if (!gui::test::Active()) {
         if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())

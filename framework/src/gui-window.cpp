@@ -1,5 +1,6 @@
-// gui-window.cpp -- windows: construction from layout data, controls by name, the order Tab
-// walks their controls in, closing, and the framework's list of open windows.
+// gui-window.cpp -- windows: construction from layout data, controls by name, where a window
+// opens, the order Tab walks its controls in, closing, and the framework's list of open
+// windows.
 #include "gui-controls.h"
 #include "gui-private.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <algorithm>
 #include <stdexcept>
@@ -62,6 +64,33 @@ void WindowWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ActivationChange && owner && isActiveWindow())
         BringToFront(owner->owner);
     QMainWindow::changeEvent(event);
+}
+
+static QMargins FrameMargins(const QWidget &window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(),
+            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
+}
+
+void CentreOn(QWidget &window, const QWidget &parent) {
+    // The size the window's layout gives it, with a frame like the parent's while the window
+    // system has given it none yet.
+    if (window.layout())
+        window.layout()->activate();
+    const QMargins own = FrameMargins(window);
+    const QSize frameSize = window.size().grownBy(own.isNull() ? FrameMargins(parent) : own);
+    const QRect parentFrame = parent.frameGeometry();
+    QPoint topLeft(parentFrame.left() + (parentFrame.width() - frameSize.width()) / 2,
+                   parentFrame.top() + (parentFrame.height() - frameSize.height()) / 2);
+    // Back onto the screen: from its right and bottom edges first, so that a window larger
+    // than the screen shows its top left.
+    const QRect area = parent.screen()->availableGeometry();
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() -
+                                                                 frameSize.width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() -
+                                                                frameSize.height())));
+    window.move(topLeft);
 }
 
 void OrderTabChain(Window::Impl &window) {
@@ -169,6 +198,24 @@ void Window::Impl::ApplyLayoutToWidget() {
     widget->menuBar()->setVisible(layout.MenuBarVisible);
 }
 
+void Window::Impl::ShowWidget() {
+    EnsureWidget();
+    if (!placed) {
+        placed = true;
+        // A dialog stands over the window the user works in: the front one shown.
+        if (layout.Placement == WindowPlacement::Dialog) {
+            for (const Ref<Window> &other : gui::Global().windows) {
+                gui::WindowWidget *parent = other->impl()->widget;
+                if (other.get() != owner && parent && parent->isVisible()) {
+                    gui::CentreOn(*widget, *parent);
+                    break;
+                }
+            }
+        }
+    }
+    widget->show();
+}
+
 Window::Window() : impl_(new Impl(this)) {
     events_.Declare<void()>("Layout");
     events_.Declare<void()>("CreateControls");
@@ -211,6 +258,7 @@ void Window::Construct() {
         Close();
         throw;
     }
+    impl_->built = true;
     if (impl_->open && impl_->layout.Visible)
         Show();
 }
@@ -276,8 +324,13 @@ void Window::ApplyLayout(const WindowLayout &layout) {
     impl_->layout = layout;
     impl_->title = layout.Title ? layout.Title : "";
     impl_->ApplyLayoutToWidget();
-    if (impl_->constructed && impl_->open && impl_->widget)
-        impl_->widget->setVisible(layout.Visible);
+    // While the window is built, Construct shows it at the end.
+    if (impl_->built && impl_->open && impl_->widget) {
+        if (layout.Visible)
+            impl_->ShowWidget();
+        else
+            impl_->widget->hide();
+    }
 }
 
 std::string Window::Title() const { return impl_->title; }
@@ -296,8 +349,7 @@ bool Window::Visible() const { return impl_->widget && impl_->widget->isVisible(
 void Window::Show() {
     if (impl_->constructed && !impl_->open)
         return;
-    impl_->EnsureWidget();
-    impl_->widget->show();
+    impl_->ShowWidget();
 }
 
 void Window::Hide() {

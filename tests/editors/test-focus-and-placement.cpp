@@ -1,10 +1,12 @@
 // The keyboard and the screen: Tab walks each editor and the drawing window in the order their
-// controls are shown.
+// controls are shown, and the editors, their messages and the colour picker open over the
+// window they belong to, on the screen.
 #include "editor-test.h"
 
 #include "rb/testdriver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,88 @@ TEST_F(FocusAndPlacementTest, TabVisitsTheControlsInTheOrderTheyAreShown) {
         }
         if (c.button)
             td::Click(*window, "PushButton2");
+    }
+}
+
+std::string Described(const td::ScreenRect &r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
+           std::to_string(r.width) + " x " + std::to_string(r.height);
+}
+
+// Where a window of `size` belongs over `parent`: centred on it, and moved back onto the
+// screen's area where that would leave it.
+td::ScreenRect CentredOver(const td::ScreenRect &parent, const td::ScreenRect &size,
+                           const td::ScreenRect &area) {
+    auto place = [](std::int32_t parentStart, std::int32_t parentLength, std::int32_t length,
+                    std::int32_t areaStart, std::int32_t areaLength) {
+        const std::int32_t centred = parentStart + (parentLength - length) / 2;
+        return std::max(areaStart, std::min(centred, areaStart + areaLength - length));
+    };
+    return {place(parent.left, parent.width, size.width, area.left, area.width),
+            place(parent.top, parent.height, size.height, area.top, area.height), size.width,
+            size.height};
+}
+
+// A few pixels of slack for the window frame's rounding.
+constexpr std::int32_t kSlack = 3;
+
+void ExpectOver(const std::string &what, const td::ScreenRect &shown,
+                const td::ScreenRect &parent, const td::ScreenRect &area) {
+    const td::ScreenRect expected = CentredOver(parent, shown, area);
+    EXPECT_TRUE(shown.width > 0 && shown.height > 0) << what << " was not shown";
+    EXPECT_TRUE(std::abs(shown.left - expected.left) <= kSlack &&
+                std::abs(shown.top - expected.top) <= kSlack)
+        << what << " stands at " << Described(shown) << ", expected " << Described(expected)
+        << ", over " << Described(parent) << " on the screen's area " << Described(area);
+    EXPECT_TRUE(shown.left >= area.left && shown.top >= area.top &&
+                shown.left + shown.width <= area.left + area.width &&
+                shown.top + shown.height <= area.top + area.height)
+        << what << " at " << Described(shown) << " leaves the screen's area " << Described(area);
+}
+
+// An editor opens centred over its drawing window, and its message and colour picker over it;
+// each stays on the screen where the window it belongs to stands at the screen's edge. A new
+// drawing window, a document, opens where the window system puts it, wherever the others are.
+TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWindow) {
+    const td::ScreenRect area = td::AvailableScreenArea(*w);
+    const td::ScreenRect systemPlace = td::WindowFrame(*w);
+    const struct {
+        const char *name;
+        std::int32_t left, top;
+    } cases[] = {
+        {"the drawing window away from the screen's top left", area.left + 90, area.top + 70},
+        {"the drawing window at the screen's bottom right corner",
+         area.left + area.width - 150, area.top + area.height - 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::MoveWindow(*w, c.left, c.top);
+        const td::ScreenRect drawing = td::WindowFrame(*w);
+        ASSERT_EQ(drawing.left, c.left) << "the drawing window did not move";
+        rb::Ref<ElementEditor> e = Press("BevelButton5");
+        ASSERT_TRUE(e);
+        ExpectOver("the editor", td::WindowFrame(*e), drawing, area);
+
+        // A new element's blank fields are refused with a message over the editor.
+        const td::ScreenRect editor = td::WindowFrame(*e);
+        td::Script({td::MessageButton("OK")});
+        td::Click(*e, "PushButton1");
+        ASSERT_EQ(td::Dialogs().back().text, ElementEditor::kBlankMessage);
+        ExpectOver("the message box", td::Dialogs().back().frame, editor, area);
+
+        td::Script({td::ColorChoice(rb::RGB(0, 128, 0))});
+        td::Click(*e, "LineColorCanvas1");
+        ASSERT_EQ(td::Dialogs().back().kind, td::DialogKind::Color);
+        ExpectOver("the colour picker", td::Dialogs().back().frame, editor, area);
+        EXPECT_EQ(e->lineColor, rb::RGB(0, 128, 0));
+        td::Click(*e, "PushButton2");
+
+        rb::Ref<DrawingWindow> another = NewDrawingWindow();
+        const td::ScreenRect document = td::WindowFrame(*another);
+        EXPECT_TRUE(document.left == systemPlace.left && document.top == systemPlace.top)
+            << "a new drawing window stands at " << Described(document) << ", not at "
+            << Described(systemPlace) << " as the first did";
+        another->Window::Close();
     }
 }
 
