@@ -86,10 +86,10 @@ void CentreOn(QWidget &window, const QWidget &parent) {
     // Back onto the screen: from its right and bottom edges first, so that a window larger
     // than the screen shows its top left.
     const QRect area = parent.screen()->availableGeometry();
-    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() -
-                                                                 frameSize.width())));
-    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() -
-                                                                frameSize.height())));
+    topLeft.setX(
+        std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() - frameSize.width())));
+    topLeft.setY(
+        std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() - frameSize.height())));
     window.move(topLeft);
 }
 

@@ -108,12 +108,12 @@ TEST_F(FocusAndPlacementTest, TabVisitsTheControlsInTheOrderTheyAreShown) {
         }
         // The walk ends where it started.
         std::rotate(expected.begin(), expected.begin() + 1, expected.end());
-        EXPECT_EQ(visited, expected) << "Tab visited " << Joined(visited) << "; on screen "
-                                     << Joined(expected);
+        EXPECT_EQ(visited, expected)
+            << "Tab visited " << Joined(visited) << "; on screen " << Joined(expected);
         if (!c.stretch.empty()) {
-            EXPECT_NE(std::search(visited.begin(), visited.end(), c.stretch.begin(),
-                                  c.stretch.end()),
-                      visited.end())
+            EXPECT_NE(
+                std::search(visited.begin(), visited.end(), c.stretch.begin(), c.stretch.end()),
+                visited.end())
                 << "Tab visited " << Joined(visited) << "; expected the stretch "
                 << Joined(c.stretch);
         }
@@ -144,8 +144,8 @@ td::ScreenRect CentredOver(const td::ScreenRect &parent, const td::ScreenRect &s
 // A few pixels of slack for the window frame's rounding.
 constexpr std::int32_t kSlack = 3;
 
-void ExpectOver(const std::string &what, const td::ScreenRect &shown,
-                const td::ScreenRect &parent, const td::ScreenRect &area) {
+void ExpectOver(const std::string &what, const td::ScreenRect &shown, const td::ScreenRect &parent,
+                const td::ScreenRect &area) {
     const td::ScreenRect expected = CentredOver(parent, shown, area);
     EXPECT_TRUE(shown.width > 0 && shown.height > 0) << what << " was not shown";
     EXPECT_TRUE(std::abs(shown.left - expected.left) <= kSlack &&
@@ -169,8 +169,8 @@ TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWind
         std::int32_t left, top;
     } cases[] = {
         {"the drawing window away from the screen's top left", area.left + 90, area.top + 70},
-        {"the drawing window at the screen's bottom right corner",
-         area.left + area.width - 150, area.top + area.height - 120},
+        {"the drawing window at the screen's bottom right corner", area.left + area.width - 150,
+         area.top + area.height - 120},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,14 +197,14 @@ TEST_F(GuiTest, TabWalksTheControlsInTheOrderTheyAreShown) {
     } cases[] = {
         {"as built",
          [] {},
-         {"PopupSize", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel",
-          "PushButtonOK"}},
+         {"PopupSize", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel", "PushButtonOK"}},
         {"OK moved to the right of the popup",
          [&w] { w->ControlByName<PushButton>("PushButtonOK")->SetBounds(260, 12, 80, 22); },
-         {"PopupSize", "PushButtonOK", "EditName", "CheckBoxAuto", "ListBox1",
-          "PushButtonCancel"}},
+         {"PopupSize", "PushButtonOK", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel"}},
         {"a field added beside the name, a pixel lower",
-         [&w] { w->_AddControl({ControlClass::EditField, "EditAdded", 250, 45, 90, 22, "", {}}); },
+         [&w] {
+             w->_AddControl({ControlClass::EditField, "EditAdded", 250, 45, 90, 22, "", {}});
+         },
          {"PopupSize", "PushButtonOK", "EditName", "EditAdded", "CheckBoxAuto", "ListBox1",
           "PushButtonCancel"}},
     };
