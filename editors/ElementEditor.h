@@ -2,7 +2,8 @@
 // by each dialog's tables, and the five dialogs themselves.
 //
 // A drawing window opens a dialog on one row of its element list and calls init with the
-// list, the row and whether the row is a new element's placeholder. The dialog is not modal.
+// list, the row and whether the row is a new element's placeholder. The dialog is not modal;
+// it opens centred over the drawing window that opened it.
 // "OK" checks the fields, writes the row's record, description, colour text (and a TEXT's
 // string) and closes; "Cancel" removes a placeholder row and closes; the close box just
 // closes. Clicking the colour swatch picks the element's colour.
@@ -185,7 +186,8 @@ constexpr rb::WindowLayout Dialog(const char *title, std::int32_t height) {
             .CloseButton = true,
             .MinimizeButton = true,
             .MaximizeButton = false,
-            .MenuBarVisible = true};
+            .MenuBarVisible = true,
+            .Placement = rb::WindowPlacement::Dialog};
 }
 
 // The colour swatch, 32 by 20 pixels.

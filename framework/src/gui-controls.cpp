@@ -102,6 +102,8 @@ void Control::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
     impl_->height = height;
     if (impl_->widget)
         impl_->widget->setGeometry(left, top, width, height);
+    if (impl_->window)
+        gui::OrderTabChain(*impl_->window->impl());
 }
 
 bool Control::Enabled() const { return impl_->enabled; }

@@ -1,6 +1,6 @@
 // gui-dialogs.cpp -- message boxes, the colour picker and the file dialogs, each either shown
-// modally or, under the test driver, answered from the script (a message box shown all the
-// same, the others not).
+// modally or, under the test driver, answered from the script (a message box and the colour
+// picker shown all the same, the file dialogs not).
 #include "gui-private.h"
 #include "gui-testmode.h"
 
@@ -10,11 +10,13 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace rb {
 
@@ -28,6 +30,21 @@ QWidget *DialogParent() {
     Ref<Window> front = FrontWindow();
     return front && front->impl()->widget ? front->impl()->widget.data() : nullptr;
 }
+
+// A dialog of Qt's, placed by the framework's rule for dialogs (gui::CentreOn): centred on
+// its parent and on that window's screen. It is placed once its size is known, as it is
+// shown, and before the window system shows it.
+template <class Dialog> class Placed : public Dialog {
+  public:
+    using Dialog::Dialog;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        Dialog::showEvent(event);
+        if (!event->spontaneous() && this->parentWidget())
+            gui::CentreOn(*this, *this->parentWidget()->window());
+    }
+};
 
 std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
 
@@ -72,17 +89,23 @@ std::string ColorText(const Color &color) {
            Str(std::int32_t(color.blue));
 }
 
+// Under the test driver a dialog is shown as the user would see it, but modelessly, while the
+// events pending when it opened run; then the driver answers it.
+void ShowToDriver(QDialog &dialog) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCoreApplication::processEvents();
+    gui::test::RecordShownFrame(dialog.frameGeometry());
+}
+
 // Shows the box until one of its buttons is pressed, and returns that button (null when the
-// box was closed otherwise). Under the test driver the box is shown as the user would see it,
-// but modelessly: once whatever waited for it has run, the driver presses `scripted`.
+// box was closed otherwise). Under the test driver the driver presses `scripted`.
 QAbstractButton *Present(QMessageBox &box, QAbstractButton *scripted) {
     if (!gui::test::Active()) {
         box.exec();
         return box.clickedButton();
     }
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    QCoreApplication::processEvents();
+    ShowToDriver(box);
     scripted->click();
     box.hide();
     return box.clickedButton();
@@ -102,8 +125,8 @@ void gui::SetMessageBoxTexts(QMessageBox &box, const QString &title, const std::
 }
 
 void MsgBox(const std::string &message) {
-    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
-                    DialogParent());
+    Placed<QMessageBox> box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok,
+                            DialogParent());
     gui::SetMessageBoxTexts(box, gui::ApplicationName(), message, "");
     if (gui::test::Active()) {
         auto answer = gui::test::TakeAnswer(DialogKind::Message, "message box " + Quoted(message));
@@ -111,7 +134,7 @@ void MsgBox(const std::string &message) {
             gui::test::RecordProblem("the message box " + Quoted(message) + " has no button " +
                                      Quoted(answer->button));
         gui::test::RecordDialog(
-            {DialogKind::Message, message, "", {"OK"}, "OK", bool(answer), ""});
+            {DialogKind::Message, message, "", {"OK"}, "OK", bool(answer), "", {}});
     }
     Present(box, box.button(QMessageBox::Ok));
 }
@@ -133,7 +156,7 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
         shown.push_back(CancelButton);
     const Ref<MessageDialogButton> escape = hasCancel ? CancelButton : ActionButton;
 
-    QMessageBox box(DialogParent());
+    Placed<QMessageBox> box(DialogParent());
     gui::SetMessageBoxTexts(box, Title.empty() ? gui::ApplicationName() : gui::ToQt(Title),
                             Message, Explanation);
     std::vector<std::pair<QAbstractButton *, Ref<MessageDialogButton>>> buttons;
@@ -170,7 +193,7 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
         for (const Ref<MessageDialogButton> &button : shown)
             captions.push_back(button->Caption);
         gui::test::RecordDialog({DialogKind::Message, Message, Explanation, captions,
-                                 pressed->Caption, bool(answer), ""});
+                                 pressed->Caption, bool(answer), "", {}});
     }
     QAbstractButton *clicked = Present(box, scripted);
     for (const auto &[shownButton, button] : buttons)
@@ -180,26 +203,33 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
 }
 
 bool SelectColor(Color &color, const std::string &prompt) {
-    if (gui::test::Active()) {
-        auto answer = gui::test::TakeAnswer(DialogKind::Color, "colour picker " + Quoted(prompt));
-        const bool chosen = answer && !answer->cancel;
-        if (chosen)
-            color = answer->color;
-        gui::test::RecordDialog({DialogKind::Color,
-                                 prompt,
-                                 ColorText(color),
-                                 {},
-                                 chosen ? ColorText(color) : "cancel",
-                                 bool(answer),
-                                 ""});
-        return chosen;
+    Placed<QColorDialog> dialog(QColor(color.red, color.green, color.blue), DialogParent());
+    dialog.setWindowTitle(gui::WindowTitle(gui::ToQt(prompt)));
+    if (!gui::test::Active()) {
+        if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+            return false;
+        const QColor picked = dialog.selectedColor();
+        color = RGB(picked.red(), picked.green(), picked.blue());
+        return true;
     }
-    QColor picked = QColorDialog::getColor(QColor(color.red, color.green, color.blue),
-                                           DialogParent(), gui::WindowTitle(gui::ToQt(prompt)));
-    if (!picked.isValid())
-        return false;
-    color = RGB(picked.red(), picked.green(), picked.blue());
-    return true;
+    auto answer = gui::test::TakeAnswer(DialogKind::Color, "colour picker " + Quoted(prompt));
+    const bool chosen = answer && !answer->cancel;
+    if (chosen)
+        color = answer->color;
+    gui::test::RecordDialog({DialogKind::Color,
+                             prompt,
+                             ColorText(color),
+                             {},
+                             chosen ? ColorText(color) : "cancel",
+                             bool(answer),
+                             "",
+                             {}});
+    ShowToDriver(dialog);
+    if (chosen)
+        dialog.accept();
+    else
+        dialog.reject();
+    return chosen;
 }
 
 Ref<FolderItem> GetOpenFolderItem(const std::string &fileTypes) {
@@ -209,7 +239,7 @@ Ref<FolderItem> GetOpenFolderItem(const std::string &fileTypes) {
         const bool chosen = answer && !answer->cancel;
         gui::test::RecordDialog({DialogKind::Open, fileTypes, "", {},
                                  chosen ? answer->path : "cancel", bool(answer),
-                                 gui::FromQt(QDir::currentPath())});
+                                 gui::FromQt(QDir::currentPath()), {}});
         return chosen ? FolderItem::FromPath(answer->path) : nullptr;
     }
     QString path = QFileDialog::getOpenFileName(DialogParent(), QString(), QDir::currentPath(),
@@ -231,7 +261,7 @@ Ref<FolderItem> GetSaveFolderItem(const std::string &fileType, const std::string
         const bool chosen = answer && !answer->cancel;
         const std::string path = chosen ? WithExtension(answer->path, fileType) : "";
         gui::test::RecordDialog({DialogKind::Save, fileType, defaultName, {},
-                                 chosen ? path : "cancel", bool(answer), startFolder});
+                                 chosen ? path : "cancel", bool(answer), startFolder, {}});
         return chosen ? FolderItem::FromPath(path) : nullptr;
     }
     QFileDialog dialog(DialogParent());

@@ -108,6 +108,12 @@ bool &ShiftOfKeyInHand();
 
 // Moves an open window to the front (it was activated).
 void BringToFront(Window *window);
+// Puts the window's frame centred on the parent's frame, within the area of the parent's
+// screen that windows may take. A window that the window system has not framed yet is taken
+// to get a frame like the parent's.
+void CentreOn(QWidget &window, const QWidget &parent);
+// Makes Tab walk the window's controls in the order they are shown (see window.h).
+void OrderTabChain(Window::Impl &window);
 bool AnyVisibleWindow();
 // Releases the closed windows now.
 void FlushReleases();
@@ -157,6 +163,8 @@ struct Window::Impl {
     // The top-level widget and its content, made on first need.
     void EnsureWidget();
     void ApplyLayoutToWidget();
+    // Shows the widget, placed as the layout says when it is shown for the first time.
+    void ShowWidget();
 
     Window *owner;
     QPointer<gui::WindowWidget> widget;
@@ -164,6 +172,10 @@ struct Window::Impl {
     WindowLayout layout;
     std::string title;
     bool constructed = false;
+    // Construction has run its events; the layout's visibility applies from then on.
+    bool built = false;
+    // The widget has been placed on the screen, when it was first shown.
+    bool placed = false;
     bool open = false;
     bool closing = false;
     // Set by StayOpen while the Close event runs; whether that close may be refused at all.

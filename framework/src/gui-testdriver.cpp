@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTableView>
 #include <QWindow>
 
@@ -189,6 +190,12 @@ void RecordDialog(testdriver::DialogRecord record) {
     TheDriver().dialogs.push_back(std::move(record));
 }
 
+void RecordShownFrame(const QRect &frame) {
+    Driver &driver = TheDriver();
+    if (!driver.dialogs.empty())
+        driver.dialogs.back().frame = {frame.left(), frame.top(), frame.width(), frame.height()};
+}
+
 void RecordLaunch(const std::string &path) { TheDriver().launches.push_back(path); }
 void RecordURL(const std::string &url) { TheDriver().urls.push_back(url); }
 bool ShiftKey() { return TheDriver().shift; }
@@ -307,6 +314,28 @@ void Activate(Window &window) {
     widget->activateWindow();
     ProcessEvents();
     gui::BringToFront(&window);
+}
+
+static ScreenRect FromQt(const QRect &rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+static gui::WindowWidget &OpenWidget(Window &window) {
+    gui::WindowWidget *widget = window.impl()->widget;
+    if (!widget)
+        throw std::invalid_argument("the window \"" + window.Title() + "\" is not open");
+    return *widget;
+}
+
+ScreenRect WindowFrame(Window &window) { return FromQt(OpenWidget(window).frameGeometry()); }
+
+void MoveWindow(Window &window, std::int32_t left, std::int32_t top) {
+    OpenWidget(window).move(left, top);
+    ProcessEvents();
+}
+
+ScreenRect AvailableScreenArea(Window &window) {
+    return FromQt(OpenWidget(window).screen()->availableGeometry());
 }
 
 void Click(Window &window, const std::string &control, std::int32_t x, std::int32_t y) {

@@ -3,6 +3,8 @@
 
 #include "rb/testdriver.h"
 
+#include <QRect>
+
 #include <optional>
 #include <string>
 
@@ -16,6 +18,8 @@ void RecordProblem(const std::string &line);
 std::optional<testdriver::Answer> TakeAnswer(testdriver::DialogKind kind,
                                              const std::string &description);
 void RecordDialog(testdriver::DialogRecord record);
+// Where the dialog recorded last stands, now that it is shown.
+void RecordShownFrame(const QRect &frame);
 
 void RecordLaunch(const std::string &path);
 void RecordURL(const std::string &url);

@@ -1,5 +1,6 @@
-// gui-window.cpp -- windows: construction from layout data, controls by name, closing, and
-// the framework's list of open windows.
+// gui-window.cpp -- windows: construction from layout data, controls by name, where a window
+// opens, the order Tab walks its controls in, closing, and the framework's list of open
+// windows.
 #include "gui-controls.h"
 #include "gui-private.h"
 
@@ -8,10 +9,12 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace rb {
 
@@ -61,6 +64,58 @@ void WindowWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ActivationChange && owner && isActiveWindow())
         BringToFront(owner->owner);
     QMainWindow::changeEvent(event);
+}
+
+static QMargins FrameMargins(const QWidget &window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(),
+            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
+}
+
+void CentreOn(QWidget &window, const QWidget &parent) {
+    // The size the window's layout gives it, with a frame like the parent's while the window
+    // system has given it none yet.
+    if (window.layout())
+        window.layout()->activate();
+    const QMargins own = FrameMargins(window);
+    const QSize frameSize = window.size().grownBy(own.isNull() ? FrameMargins(parent) : own);
+    const QRect parentFrame = parent.frameGeometry();
+    QPoint topLeft(parentFrame.left() + (parentFrame.width() - frameSize.width()) / 2,
+                   parentFrame.top() + (parentFrame.height() - frameSize.height()) / 2);
+    // Back onto the screen: from its right and bottom edges first, so that a window larger
+    // than the screen shows its top left.
+    const QRect area = parent.screen()->availableGeometry();
+    topLeft.setX(
+        std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() - frameSize.width())));
+    topLeft.setY(
+        std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() - frameSize.height())));
+    window.move(topLeft);
+}
+
+void OrderTabChain(Window::Impl &window) {
+    std::vector<Control::Impl *> walk;
+    for (const Ref<Control> &control : window.controls) {
+        Control::Impl *model = control->impl();
+        if (model->widget && (model->widget->focusPolicy() & Qt::TabFocus))
+            walk.push_back(model);
+    }
+    std::stable_sort(walk.begin(), walk.end(), [](const Control::Impl *a, const Control::Impl *b) {
+        return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    // Each line, from its highest control down to the last whose top lies above that
+    // control's middle, goes from left to right.
+    for (auto line = walk.begin(); line != walk.end();) {
+        const std::int32_t middle = (*line)->top + (*line)->height / 2;
+        auto end = std::find_if(line + 1, walk.end(),
+                                [middle](const Control::Impl *c) { return c->top >= middle; });
+        std::stable_sort(line, end, [](const Control::Impl *a, const Control::Impl *b) {
+            return a->left < b->left;
+        });
+        line = end;
+    }
+    for (std::size_t i = 1; i < walk.size(); ++i)
+        QWidget::setTabOrder(walk[i - 1]->widget, walk[i]->widget);
 }
 
 bool &ShiftOfKeyInHand() {
@@ -143,6 +198,24 @@ void Window::Impl::ApplyLayoutToWidget() {
     widget->menuBar()->setVisible(layout.MenuBarVisible);
 }
 
+void Window::Impl::ShowWidget() {
+    EnsureWidget();
+    if (!placed) {
+        placed = true;
+        // A dialog stands over the window the user works in: the front one shown.
+        if (layout.Placement == WindowPlacement::Dialog) {
+            for (const Ref<Window> &other : gui::Global().windows) {
+                gui::WindowWidget *parent = other->impl()->widget;
+                if (other.get() != owner && parent && parent->isVisible()) {
+                    gui::CentreOn(*widget, *parent);
+                    break;
+                }
+            }
+        }
+    }
+    widget->show();
+}
+
 Window::Window() : impl_(new Impl(this)) {
     events_.Declare<void()>("Layout");
     events_.Declare<void()>("CreateControls");
@@ -185,6 +258,7 @@ void Window::Construct() {
         Close();
         throw;
     }
+    impl_->built = true;
     if (impl_->open && impl_->layout.Visible)
         Show();
 }
@@ -250,8 +324,13 @@ void Window::ApplyLayout(const WindowLayout &layout) {
     impl_->layout = layout;
     impl_->title = layout.Title ? layout.Title : "";
     impl_->ApplyLayoutToWidget();
-    if (impl_->constructed && impl_->open && impl_->widget)
-        impl_->widget->setVisible(layout.Visible);
+    // While the window is built, Construct shows it at the end.
+    if (impl_->built && impl_->open && impl_->widget) {
+        if (layout.Visible)
+            impl_->ShowWidget();
+        else
+            impl_->widget->hide();
+    }
 }
 
 std::string Window::Title() const { return impl_->title; }
@@ -270,8 +349,7 @@ bool Window::Visible() const { return impl_->widget && impl_->widget->isVisible(
 void Window::Show() {
     if (impl_->constructed && !impl_->open)
         return;
-    impl_->EnsureWidget();
-    impl_->widget->show();
+    impl_->ShowWidget();
 }
 
 void Window::Hide() {
@@ -304,6 +382,7 @@ Ref<Control> Window::_AddControl(const ControlLayout &row) {
     impl_->EnsureWidget();
     model.Attach(impl_->content);
     impl_->controls.push_back(control);
+    gui::OrderTabChain(*impl_);
     return control;
 }
 

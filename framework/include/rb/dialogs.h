@@ -1,6 +1,9 @@
 // dialogs.h -- modal dialogs: message boxes, the colour picker, open and save dialogs.
 //
 // Each of these waits until the user answers; the windows behind it take no input meanwhile.
+// Each stands over the front window, the one the user works in: a message box and the colour
+// picker open centred on it and within the area of its screen that windows may take, as a
+// dialog window does (window.h).
 // Under the test driver (testdriver.h) none of them opens: each takes the next scripted
 // answer instead, and one with no scripted answer is answered as cancelled and recorded as
 // unexpected.

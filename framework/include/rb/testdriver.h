@@ -12,8 +12,10 @@
 //   and is what a test's tear-down checks.
 // - A message box is the one the user would get, shown (on the offscreen platform) among the
 //   top-level widgets while the events pending when it opened run; then the driver presses
-//   the answer's button on it. The open, save and colour dialogs answer without showing.
-// - Every dialog is recorded with its texts and the answer it got.
+//   the answer's button on it. The colour picker is shown the same way and then given the
+//   answer's colour or cancelled. The open and save dialogs answer without showing.
+// - Every dialog is recorded with its texts, the answer it got, and where it stood on the
+//   screen when it was shown.
 // - Input goes through the platform's real paths: mouse events land where the control's row
 //   put it and reach whatever is there; keys go to the focused control of the active window
 //   and through its shortcuts, default and cancel buttons. Each call returns after the
@@ -57,6 +59,11 @@ Answer Cancel(DialogKind kind);
 void Script(std::initializer_list<Answer> answers);
 std::int32_t PendingAnswers();
 
+// A rectangle on the screen, in pixels.
+struct ScreenRect {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
 struct DialogRecord {
     DialogKind kind;
     std::string text;                 // the message, the colour prompt, or the file types
@@ -65,6 +72,7 @@ struct DialogRecord {
     std::string answer;               // the button pressed, the path, "r,g,b", or "cancel"
     bool expected;
     std::string folder; // the folder an open or save dialog starts in
+    ScreenRect frame;   // where a shown dialog stood, its frame included; empty for the others
 };
 const std::vector<DialogRecord> &Dialogs();
 // Unexpected dialogs and unhandled exceptions, one line each.
@@ -87,6 +95,12 @@ void ProcessEvents();
 
 // Makes the window the active, front window.
 void Activate(Window &window);
+// Where the window stands on the screen, its frame (title bar and border) included.
+ScreenRect WindowFrame(Window &window);
+// Moves the window so that its frame's top-left corner is at (left, top), as the user drags it.
+void MoveWindow(Window &window, std::int32_t left, std::int32_t top);
+// The part of the window's screen that windows may take (the screen less its panels).
+ScreenRect AvailableScreenArea(Window &window);
 // A mouse click (press and release) at (x, y) inside the named control; (-1, -1) is its
 // centre. The window is activated first.
 void Click(Window &window, const std::string &control, std::int32_t x = -1, std::int32_t y = -1);

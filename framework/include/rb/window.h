@@ -29,6 +29,13 @@
 //   window's Open; then the window is shown when its layout says it is visible. It runs once.
 // - A window is not resizable: its content keeps the size of its layout, and the controls
 //   keep the pixel positions of their rows.
+// - The window opens where its layout's Placement says, when it is first shown.
+// - Tab and Shift+Tab walk the controls that take the keyboard focus in the order they are
+//   shown, whatever the order they were added in: line by line from the top, and from left to
+//   right along a line. A line starts at the highest control not yet walked and takes every
+//   control whose top lies above that control's middle, so that controls set a pixel or two
+//   apart in height share a line. A control added or moved later takes its place by the same
+//   rule.
 // - Windows are not modal, and any number may be open. The framework holds a reference to
 //   every open window until it closes, so the program need not keep one.
 // - Close() (or the window's close box, or Quit()) raises the Close event, then the window
@@ -53,6 +60,16 @@
 
 namespace rb {
 
+// Where a window opens on the screen.
+enum class WindowPlacement {
+    // Where the window system puts a new window: a document window.
+    Document,
+    // Centred on the window in front when it is first shown (the one the user works in), and
+    // kept within the area of that window's screen that windows may take: a dialog. Without
+    // another window shown, where the window system puts it.
+    Dialog,
+};
+
 // A window's layout data.
 struct WindowLayout {
     const char *Title = "";
@@ -64,6 +81,7 @@ struct WindowLayout {
     bool MinimizeButton = true;
     bool MaximizeButton = false;
     bool MenuBarVisible = true;
+    WindowPlacement Placement = WindowPlacement::Document;
 };
 
 class Window : public Object {

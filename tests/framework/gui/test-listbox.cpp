@@ -183,9 +183,9 @@ TEST_F(GuiTest, ListboxSelectsWhatIsClickedAndReportsDoubleClicks) {
     EXPECT_EQ(list->ListIndex(), -1);
 }
 
-// Tab and Shift+Tab take the focus out of the list to the next and the previous control at
-// once, as from any other control, and leave the selection where it was; the arrow keys move
-// the selection.
+// Tab and Shift+Tab take the focus out of the list to the next and the previous control on
+// screen at once, as from any other control, and leave the selection where it was; the arrow
+// keys move the selection.
 TEST_F(GuiTest, ListboxTabLeavesTheListAndArrowsMoveTheSelection) {
     auto w = NewWindow<TestWindow>();
     auto list = w->ControlByName<Listbox>("ListBox1");
@@ -195,7 +195,7 @@ TEST_F(GuiTest, ListboxTabLeavesTheListAndArrowsMoveTheSelection) {
         const char *focus;
         std::int32_t selected;
     } cases[] = {
-        {"Tab", "PushButtonOK", 1},
+        {"Tab", "PushButtonCancel", 1},
         {"Shift+Tab", "CheckBoxAuto", 1},
         {"Down", "ListBox1", 2},
         {"Up", "ListBox1", 0},

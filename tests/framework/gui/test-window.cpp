@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace rb;
 
@@ -171,6 +174,45 @@ TEST_F(GuiTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
     const std::size_t before = w->log.size();
     testdriver::PressKey(*w, "EditName", "Return");
     EXPECT_EQ(After(w->log, before), EventLog{}) << "got " << Describe(After(w->log, before));
+}
+
+// Tab walks the controls that take the focus as they are shown, not as the table lists them
+// (the test window lists OK before Cancel, which stands to its left): line by line, left to
+// right, skipping a disabled field; a control moved or added later takes its place on screen.
+TEST_F(GuiTest, TabWalksTheControlsInTheOrderTheyAreShown) {
+    auto w = NewWindow<TestWindow>();
+    auto walk = [&w] {
+        std::vector<std::string> visited{"PopupSize"};
+        testdriver::PressKey(*w, "PopupSize", "Tab");
+        for (int i = 0; i < 12 && testdriver::FocusedControl(*w) != "PopupSize"; ++i) {
+            visited.push_back(testdriver::FocusedControl(*w));
+            testdriver::PressKey(*w, "", "Tab");
+        }
+        return visited;
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"as built",
+         [] {},
+         {"PopupSize", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel", "PushButtonOK"}},
+        {"OK moved to the right of the popup",
+         [&w] { w->ControlByName<PushButton>("PushButtonOK")->SetBounds(260, 12, 80, 22); },
+         {"PopupSize", "PushButtonOK", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel"}},
+        {"a field added beside the name, a pixel lower",
+         [&w] {
+             w->_AddControl({ControlClass::EditField, "EditAdded", 250, 45, 90, 22, "", {}});
+         },
+         {"PopupSize", "PushButtonOK", "EditName", "EditAdded", "CheckBoxAuto", "ListBox1",
+          "PushButtonCancel"}},
+    };
+    for (const auto &c : cases) {
+        c.change();
+        const std::vector<std::string> visited = walk();
+        EXPECT_EQ(visited, c.expected) << c.name;
+    }
 }
 
 namespace {
