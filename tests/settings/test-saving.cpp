@@ -424,21 +424,9 @@ TEST_F(WindowTest, AFailurePartWayThroughWritingInPlaceSaysTheFileIsDamaged) {
 
 // A disk that keeps no file modes, owners or attributes (a FAT disk through FUSE) answers a
 // change of them with ENOSYS or EOPNOTSUPP: Save writes over the settings file there all the
-// same, its mode kept. The new file is made 0600, so a file of that mode is replaced with no
-// change asked for, and one of mode 0644 is written in place. Run in a child, where the disk
-// stays so.
+// same, its mode kept. Run in a child, where the disk stays so.
 TEST_F(WindowTest, SaveWritesOverASettingsFileOnADiskWithoutFileModes) {
-    const struct {
-        const char *name;
-        int error;
-        mode_t mode;
-    } cases[] = {
-        {"ENOSYS, the new file's mode", ENOSYS, 0600},
-        {"ENOSYS, another mode", ENOSYS, 0644},
-        {"EOPNOTSUPP, the new file's mode", EOPNOTSUPP, 0600},
-        {"EOPNOTSUPP, another mode", EOPNOTSUPP, 0644},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kDisksWithoutFileModes) {
         SCOPED_TRACE(c.name);
         td::Reset();
         auto w = DocumentWindow(folder, true, true);

@@ -3,6 +3,7 @@
 // place, in the process that sets them, for good (so: in a child, see child-process.h).
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <ucontext.h>
 #include <vector>
 
@@ -83,6 +85,21 @@ inline std::vector<FailingCall> ModeOwnerCalls(int error, bool attributes) {
             calls.push_back({call, 0, error});
     return calls;
 }
+
+// The old files that a save or a Generate meets on such a disk, through the window: the
+// errno the disk answers with, and the old file's mode. The new file is made 0600, so a file
+// of that mode is replaced with no change asked for, and one of mode 0644 is written in place.
+struct DiskWithoutFileModes {
+    const char *name;
+    int error;
+    mode_t mode;
+};
+inline constexpr DiskWithoutFileModes kDisksWithoutFileModes[] = {
+    {"ENOSYS, the new file's mode", ENOSYS, 0600},
+    {"ENOSYS, another mode", ENOSYS, 0644},
+    {"EOPNOTSUPP, the new file's mode", EOPNOTSUPP, 0600},
+    {"EOPNOTSUPP, another mode", EOPNOTSUPP, 0644},
+};
 
 // What runs in place of a system call: given the call's six arguments, its result (-errno
 // for a failure).

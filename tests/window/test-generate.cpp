@@ -363,23 +363,11 @@ TEST_F(WindowTest, OnlyAPageWrittenWholeIsOpened) {
 
 // A disk that keeps no file modes, owners or attributes (a FAT disk through FUSE) answers a
 // change of them with ENOSYS or EOPNOTSUPP: Generate writes over the old page there all the
-// same, its mode kept, and opens it. The new file is made 0600, so a page of that mode is
-// replaced with no change asked for, and one of mode 0644 is written in place. Every press
-// runs in a child, where the disk stays so.
+// same, its mode kept, and opens it. Every press runs in a child, where the disk stays so.
 TEST_F(WindowTest, GenerateWritesOverAPageOnADiskWithoutFileModes) {
-    const struct {
-        const char *name;
-        int error;
-        mode_t mode;
-    } cases[] = {
-        {"ENOSYS, the new file's mode", ENOSYS, 0600},
-        {"ENOSYS, another mode", ENOSYS, 0644},
-        {"EOPNOTSUPP, the new file's mode", EOPNOTSUPP, 0600},
-        {"EOPNOTSUPP, another mode", EOPNOTSUPP, 0644},
-    };
     const std::string page = folder / "untitled.pdf";
     TempFolder reports;
-    for (const auto &c : cases) {
+    for (const auto &c : kDisksWithoutFileModes) {
         SCOPED_TRACE(c.name);
         td::Reset();
         TempFolder::Put(page, "%PDF-1.4\r" + std::string(100000, '%') + "\r");
