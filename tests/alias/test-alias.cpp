@@ -1,7 +1,9 @@
 // The alias plug-in through the framework's own plug-in host: the objects the program makes,
 // called through the entry points it looks up by key.
 #include "alias.h"
+#include "loop-disk.h"
 #include "record-bytes.h"
+#include "temp-folder.h"
 
 #include "rb/files.h"
 #include "rb/runtime.h"
@@ -20,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -812,6 +815,130 @@ TEST_F(AliasTest, CloseIsHarmlessTwiceAndTheDestructorRunsOnce) {
         EXPECT_EQ(gExitCalls, 0);
     }
     EXPECT_EQ(gExitCalls, 1);
+}
+
+void SetModificationTime(const fs::path &path, const struct stat &st) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// On a real disk of the test's own: a record made on its file system resolves after the disk
+// was mounted again under another device number, as it did before, and the moved file is
+// found there too; on a file system made anew in its place, whose new folder has the old one's
+// device and inode numbers and holds a page with the recorded file's inode, size and time, it
+// resolves to nothing; made anew with the same UUID, where only the folder's birth time tells
+// the new folder from the old, it resolves to nothing while the file was not yet written. And
+// the disk's own top folder, recorded where it was mounted, is found by the search where the
+// disk was mounted again beside it: an entry that is a mount point is known by the file system
+// mounted there. Each case has a disk of its own, with its folder A.
+TEST(AliasOnLoopDisks, ARemountedFileSystemIsTheSameAndOneMadeAnewIsNot) {
+    ASSERT_TRUE(ApiComplete());
+    if (const std::string why = CannotUseLoopDisks(); !why.empty())
+        GTEST_SKIP() << why;
+    enum class After {
+        MountOnAnotherDevice,
+        RenameThenMountOnAnotherDevice,
+        MakeAnew,
+        MakeAnewWithTheSameUuid,
+        MountBesideOnAnotherDevice // the disk's top folder is recorded
+    };
+    const struct {
+        const char *name;
+        bool written; // the file exists when the record is made
+        After after;
+        const char *foundAt; // relative to the case's folder; nullptr: nil
+        bool needsUpdate;
+    } cases[] = {
+        {"written, mounted again under another device number", true, After::MountOnAnotherDevice,
+         "disk/A/out.pdf", false},
+        {"not yet written, mounted again under another device number", false,
+         After::MountOnAnotherDevice, "disk/A/out.pdf", false},
+        {"written, renamed, mounted again under another device number", true,
+         After::RenameThenMountOnAnotherDevice, "disk/A/renamed.pdf", true},
+        {"written, the file system made anew", true, After::MakeAnew, nullptr, false},
+        {"not yet written, the file system made anew", false, After::MakeAnew, nullptr, false},
+        {"not yet written, the file system made anew with the same UUID", false,
+         After::MakeAnewWithTheSameUuid, nullptr, false},
+        {"the disk's top folder, mounted again beside its old place under another device number",
+         true, After::MountBesideOnAnotherDevice, "disk2", true},
+    };
+    const std::string uuid = "0b5e6c1a-1111-4a2b-9c3d-4e5f60718293";
+    // Two pages of one length, so that the new one can be given the recorded one's every number.
+    const std::string recordedPage = "%PDF-1.4 the recorded page!";
+    const std::string ownPage = "%PDF-1.4 someone's own page";
+    ASSERT_EQ(recordedPage.size(), ownPage.size());
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const fs::path disk = tmp / "disk";
+        const fs::path target =
+            c.after == After::MountBesideOnAnotherDevice ? disk : disk / "A" / "out.pdf";
+        const fs::path page = disk / "A" / "out.pdf";
+        fs::create_directory(disk);
+        LoopDisk loop(tmp / "disk.img", disk, uuid);
+        ASSERT_EQ(loop.Why(), "");
+        ASSERT_EQ(loop.MountOnNewDevice(), "");
+        fs::create_directory(disk / "A");
+        if (c.written)
+            WriteFile(page, recordedPage);
+
+        Alias maker;
+        ASSERT_EQ(maker.Create(target), kMacAliasNoErr);
+        const std::string record = maker.Record().value_or("");
+        struct stat folderBefore {};
+        struct stat fileBefore {};
+        ASSERT_EQ(::stat((disk / "A").c_str(), &folderBefore), 0);
+        ASSERT_TRUE(!c.written || ::stat(page.c_str(), &fileBefore) == 0);
+        const std::uint64_t idBefore = FileSystemIdOf(disk.string());
+        ASSERT_NE(idBefore, 0u) << "ext4 gives no file system id";
+        if (c.after == After::RenameThenMountOnAnotherDevice)
+            fs::rename(page, disk / "A" / "renamed.pdf");
+        ASSERT_EQ(loop.Unmount(), "");
+
+        struct stat folderAfter {};
+        if (c.after == After::MakeAnew || c.after == After::MakeAnewWithTheSameUuid) {
+            const bool sameUuid = c.after == After::MakeAnewWithTheSameUuid;
+            ASSERT_EQ(loop.MakeAnew(sameUuid ? uuid : "7d2f9e40-2222-4b3c-8d4e-5f6071829304"), "");
+            fs::create_directory(disk / "A");
+            WriteFile(page, ownPage);
+            ASSERT_EQ(::stat((disk / "A").c_str(), &folderAfter), 0);
+            // The case it names: the new folder has the old one's numbers, and the new page
+            // the recorded one's where it was recorded.
+            ASSERT_EQ(folderAfter.st_dev, folderBefore.st_dev);
+            ASSERT_EQ(folderAfter.st_ino, folderBefore.st_ino);
+            ASSERT_EQ(FileSystemIdOf(disk.string()) == idBefore, sameUuid);
+            if (c.written) {
+                SetModificationTime(page, fileBefore);
+                struct stat fileAfter;
+                ASSERT_EQ(::stat(page.c_str(), &fileAfter), 0);
+                ASSERT_EQ(fileAfter.st_ino, fileBefore.st_ino);
+                ASSERT_EQ(fileAfter.st_size, fileBefore.st_size);
+                ASSERT_EQ(fileAfter.st_mtim.tv_sec, fileBefore.st_mtim.tv_sec);
+                ASSERT_EQ(fileAfter.st_mtim.tv_nsec, fileBefore.st_mtim.tv_nsec);
+            }
+        } else if (c.after == After::MountBesideOnAnotherDevice) {
+            fs::remove(disk);
+            fs::create_directory(tmp / "disk2");
+            ASSERT_EQ(loop.MountOnNewDevice(tmp / "disk2"), "");
+            ASSERT_EQ(::stat((tmp / "disk2/A").c_str(), &folderAfter), 0);
+            ASSERT_NE(folderAfter.st_dev, folderBefore.st_dev);
+        } else {
+            ASSERT_EQ(loop.MountOnNewDevice(), "");
+            ASSERT_EQ(::stat((disk / "A").c_str(), &folderAfter), 0);
+            ASSERT_NE(folderAfter.st_dev, folderBefore.st_dev);
+            ASSERT_EQ(folderAfter.st_ino, folderBefore.st_ino);
+            ASSERT_EQ(FileSystemIdOf(disk.string()), idBefore);
+        }
+
+        Alias a;
+        a.SetRecord(record);
+        const std::optional<std::string> expected =
+            c.foundAt ? std::optional<std::string>(tmp / c.foundAt) : std::nullopt;
+        const std::optional<std::string> got = a.Resolve();
+        EXPECT_EQ(got, expected) << "got " << Show(got) << ", expected " << Show(expected);
+        EXPECT_EQ(a.NeedsUpdate(), c.needsUpdate);
+    }
 }
 
 } // namespace
