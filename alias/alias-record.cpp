@@ -12,13 +12,29 @@ namespace alias {
 namespace {
 
 constexpr unsigned char kMagic[4] = {'V', 'l', 'A', 'l'};
-// Version 1 records named no folder; they are refused like any other unknown version.
-constexpr std::uint16_t kFormatVersion = 2;
 constexpr std::uint16_t kFlagTargetExisted = 1;
-constexpr std::size_t kFolderOffset = 44;
-constexpr std::size_t kPathLengthOffset = 60;
-constexpr std::size_t kPathOffset = 64;
+constexpr std::uint16_t kFlagTargetOnFileSystemId = 2;
+constexpr std::uint16_t kFlagFolderOnFileSystemId = 4;
+constexpr std::uint16_t kFlagFolderBirthTime = 8;
 constexpr std::uint32_t kNanosecondsPerSecond = 1000000000;
+
+// Where a format keeps its fields. Version 1 records named no folder; they are refused like any
+// other unknown version. Version 2 records knew items by their device numbers alone, and are
+// still read so.
+struct Layout {
+    std::uint16_t version;
+    std::size_t overhead;
+    std::size_t pathLengthOffset;
+    std::uint16_t flags; // the flags the format knows
+};
+constexpr std::size_t kFolderOffset = 44;
+constexpr std::size_t kBirthOffset = 60;
+constexpr Layout kVersion2 = {2, 68, 60, kFlagTargetExisted};
+constexpr Layout kVersion3 = {3, kMacAliasRecordOverhead, 72,
+                              kFlagTargetExisted | kFlagTargetOnFileSystemId |
+                                  kFlagFolderOnFileSystemId | kFlagFolderBirthTime};
+static_assert(kVersion3.overhead == kVersion3.pathLengthOffset + 8);
+static_assert(kVersion2.overhead < kVersion3.overhead);
 
 // CRC-32 with the zlib polynomial, so that the checksum can be checked with any zlib.
 std::uint32_t Crc32(const unsigned char *bytes, std::size_t length) {
@@ -50,6 +66,18 @@ std::uint64_t GetBigEndian(const unsigned char *p, int bytes) {
     return value;
 }
 
+// True for a volume that the current format can hold: a file system id is never 0, which is
+// what a file system without one gives.
+bool IsRecordableVolume(const Volume &volume) {
+    return volume.kind == VolumeKind::DeviceWithoutFileSystemId ||
+           (volume.kind == VolumeKind::FileSystemId && volume.value != 0);
+}
+
+// The volume of a record of the current format, by whether its flag says file system id.
+Volume VolumeOf(std::uint64_t value, bool fileSystemId) {
+    return {fileSystemId ? VolumeKind::FileSystemId : VolumeKind::DeviceWithoutFileSystemId, value};
+}
+
 } // namespace
 
 bool IsRecordablePath(const std::string &path) {
@@ -58,21 +86,36 @@ bool IsRecordablePath(const std::string &path) {
 }
 
 std::string EncodeRecord(const AliasRecord &record) {
-    if (!IsRecordablePath(record.path))
+    if (!IsRecordablePath(record.path) || !IsRecordableVolume(record.folder.volume) ||
+        (record.identity && !IsRecordableVolume(record.identity->volume)))
         return {};
     const FileIdentity id = record.identity.value_or(FileIdentity{});
+    const Timestamp birth = record.folder.birth.value_or(Timestamp{});
+    std::uint16_t flags = 0;
+    if (record.identity) {
+        flags |= kFlagTargetExisted;
+        if (id.volume.kind == VolumeKind::FileSystemId)
+            flags |= kFlagTargetOnFileSystemId;
+    }
+    if (record.folder.volume.kind == VolumeKind::FileSystemId)
+        flags |= kFlagFolderOnFileSystemId;
+    if (record.folder.birth)
+        flags |= kFlagFolderBirthTime;
+
     std::string out;
     out.reserve(kMacAliasRecordOverhead + record.path.size());
     out.append(reinterpret_cast<const char *>(kMagic), sizeof kMagic);
-    PutBigEndian(out, kFormatVersion, 2);
-    PutBigEndian(out, record.identity ? kFlagTargetExisted : 0, 2);
-    PutBigEndian(out, id.device, 8);
+    PutBigEndian(out, kVersion3.version, 2);
+    PutBigEndian(out, flags, 2);
+    PutBigEndian(out, id.volume.value, 8);
     PutBigEndian(out, id.inode, 8);
     PutBigEndian(out, id.size, 8);
     PutBigEndian(out, static_cast<std::uint64_t>(id.mtimeSeconds), 8);
     PutBigEndian(out, id.mtimeNanoseconds, 4);
-    PutBigEndian(out, record.folder.device, 8);
+    PutBigEndian(out, record.folder.volume.value, 8);
     PutBigEndian(out, record.folder.inode, 8);
+    PutBigEndian(out, static_cast<std::uint64_t>(birth.seconds), 8);
+    PutBigEndian(out, birth.nanoseconds, 4);
     PutBigEndian(out, record.path.size(), 4);
     out += record.path;
     PutBigEndian(out, Crc32(reinterpret_cast<const unsigned char *>(out.data()), out.size()), 4);
@@ -81,28 +124,36 @@ std::string EncodeRecord(const AliasRecord &record) {
 
 std::optional<AliasRecord> DecodeRecord(const unsigned char *bytes, std::size_t length) {
     // The fixed fields and the path length come first, so that the length can be checked
-    // against what is there before anything is allocated.
-    if (bytes == nullptr || length < kMacAliasRecordOverhead || length > kMacAliasMaxRecordSize)
+    // against what is there before anything is allocated. The version tells where the path
+    // length is; the checksum that covers it is checked next.
+    if (bytes == nullptr || length < kVersion2.overhead || length > kMacAliasMaxRecordSize)
         return std::nullopt;
     if (!std::equal(kMagic, kMagic + sizeof kMagic, bytes))
         return std::nullopt;
-    const std::uint64_t pathLength = GetBigEndian(bytes + kPathLengthOffset, 4);
+    const std::uint64_t version = GetBigEndian(bytes + 4, 2);
+    const Layout *layout = version == kVersion3.version   ? &kVersion3
+                           : version == kVersion2.version ? &kVersion2
+                                                          : nullptr;
+    if (layout == nullptr || length < layout->overhead)
+        return std::nullopt;
+    const std::uint64_t pathLength = GetBigEndian(bytes + layout->pathLengthOffset, 4);
     if (pathLength == 0 || pathLength > kMacAliasMaxPathLength ||
-        length != kMacAliasRecordOverhead + pathLength)
+        length != layout->overhead + pathLength)
         return std::nullopt;
 
     // The checksum covers everything before it; only then are the fields worth reading.
     const std::size_t checked = length - 4;
     if (GetBigEndian(bytes + checked, 4) != Crc32(bytes, checked))
         return std::nullopt;
-    if (GetBigEndian(bytes + 4, 2) != kFormatVersion)
-        return std::nullopt;
     const std::uint64_t flags = GetBigEndian(bytes + 6, 2);
-    if ((flags & ~std::uint64_t{kFlagTargetExisted}) != 0)
+    if ((flags & ~std::uint64_t{layout->flags}) != 0)
+        return std::nullopt;
+    const bool existed = (flags & kFlagTargetExisted) != 0;
+    if ((flags & kFlagTargetOnFileSystemId) != 0 && !existed)
         return std::nullopt;
 
     FileIdentity id;
-    id.device = GetBigEndian(bytes + 8, 8);
+    id.volume.value = GetBigEndian(bytes + 8, 8);
     id.inode = GetBigEndian(bytes + 16, 8);
     id.size = GetBigEndian(bytes + 24, 8);
     id.mtimeSeconds = static_cast<std::int64_t>(GetBigEndian(bytes + 32, 8));
@@ -111,13 +162,31 @@ std::optional<AliasRecord> DecodeRecord(const unsigned char *bytes, std::size_t 
         return std::nullopt;
 
     AliasRecord record;
-    record.folder.device = GetBigEndian(bytes + kFolderOffset, 8);
+    record.folder.volume.value = GetBigEndian(bytes + kFolderOffset, 8);
     record.folder.inode = GetBigEndian(bytes + kFolderOffset + 8, 8);
-    if (flags & kFlagTargetExisted)
+    if (layout == &kVersion3) {
+        if (existed)
+            id.volume = VolumeOf(id.volume.value, (flags & kFlagTargetOnFileSystemId) != 0);
+        record.folder.volume =
+            VolumeOf(record.folder.volume.value, (flags & kFlagFolderOnFileSystemId) != 0);
+        if ((existed && !IsRecordableVolume(id.volume)) ||
+            !IsRecordableVolume(record.folder.volume))
+            return std::nullopt;
+        Timestamp birth;
+        birth.seconds = static_cast<std::int64_t>(GetBigEndian(bytes + kBirthOffset, 8));
+        birth.nanoseconds = static_cast<std::uint32_t>(GetBigEndian(bytes + kBirthOffset + 8, 4));
+        if (birth.nanoseconds >= kNanosecondsPerSecond)
+            return std::nullopt;
+        if (flags & kFlagFolderBirthTime)
+            record.folder.birth = birth;
+        else if (birth != Timestamp{})
+            return std::nullopt;
+    }
+    if (existed)
         record.identity = id;
     else if (id != FileIdentity{})
         return std::nullopt;
-    record.path.assign(reinterpret_cast<const char *>(bytes + kPathOffset),
+    record.path.assign(reinterpret_cast<const char *>(bytes + layout->pathLengthOffset + 4),
                        static_cast<std::size_t>(pathLength));
     if (!IsRecordablePath(record.path))
         return std::nullopt;

@@ -30,11 +30,12 @@
  * the target's absolute path (nothing is stored relative to another item). The target may be a
  * file or a folder, and it need not exist yet: a file that the program is about to write, in a
  * folder that exists, gives a record that remembers its path. A target that exists is also
- * remembered by its identity (device, inode, size and modification time), which lets Resolve
- * find it again after a rename or a move within the same filesystem. Every record also names
- * the folder that holds the target by the folder's identity (device and inode), which is what
- * lets Resolve trust the path in the folder where the record was made and nowhere else.
- * needsUpdate is cleared.
+ * remembered by its identity (file system, inode, size and modification time), which lets
+ * Resolve find it again after a rename or a move within the same file system. Every record also
+ * names the folder that holds the target by the folder's identity (file system, inode and,
+ * where the file system keeps one, birth time), which is what lets Resolve trust the path in
+ * the folder where the record was made and nowhere else. How a file system is known is told
+ * under "File systems" below. needsUpdate is cleared.
  * On failure the object holds no record afterwards, so a caller that forgets to test the
  * result cannot store a stale one.
  *
@@ -78,18 +79,21 @@
  *      version 1, which named no folder, among them): nil.
  *   2. Something is at the recorded path (a file or a folder; symbolic links are followed),
  *      and either it is the recorded item itself (the recorded identity) or the folder now at
- *      the recorded folder path is the recorded folder (same device and inode): that path.
+ *      the recorded folder path is the recorded folder (same file system and inode, and the
+ *      same birth time where one was recorded): that path.
  *      needsUpdate is set when the record no longer describes what is there: the target did
  *      not exist when the record was made, the item has another identity (it was replaced or
  *      changed since), or the folder has.
  *   3. Otherwise, when the target existed when the record was made (nothing is at its path,
  *      or something that is neither the item nor in the recorded folder): the item with the
- *      recorded identity (same device, inode, size and modification time) is looked for in
- *      the folder at the recorded folder path, then in that folder's parent, then in the
+ *      recorded identity (same file system, inode, size and modification time) is looked for
+ *      in the folder at the recorded folder path, then in that folder's parent, then in the
  *      parent's other subfolders (so a rename, a move one level up, a move into a sibling
  *      folder and a renamed folder are all found). The search looks at no more than
- *      kMacAliasSearchBudget directory entries in all, and never follows a link. When the item
- *      is found: its path, and needsUpdate is set. Otherwise the file is taken as deleted: nil.
+ *      kMacAliasSearchBudget directory entries in all, and never follows a link. Each entry is
+ *      known by the file system it is on itself: an entry that is a mount point, by the one
+ *      mounted there rather than its folder's. When the item is found: its path, and
+ *      needsUpdate is set. Otherwise the file is taken as deleted: nil.
  *   4. Otherwise (the target did not exist when the record was made: the program remembered
  *      an output file before writing it): the recorded path when nothing is there and the
  *      folder at the recorded folder path is the recorded folder, nil otherwise. needsUpdate
@@ -104,9 +108,32 @@
  *     that has since been replaced by a new folder at the same path, finds there only some
  *     other file, which is not taken, and resolves as for a deleted target unless the search
  *     of rule 3 finds the recorded item itself;
- *   - on a file system whose device numbers change when it is mounted again (some removable
- *     disks and network shares), a record made before the remount resolves the same way.
+ *   - a disk mounted again under another device number holds the same file system, and its
+ *     items resolve as before; a file system made anew in its place is another, even where its
+ *     folders get the old one's device and inode numbers;
+ *   - on a file system that has no id of its own, and for a record of version 2, the device
+ *     number stands for the file system, with the limits told under "File systems".
  * Without the host's "REALFolderItemFromNativePath" service Resolve gives nil.
+ *
+ *
+ * File systems
+ *
+ * A device number is neither stable nor unique: some file systems (btrfs among them) are handed
+ * one when they are mounted, in the order they are mounted, and a disk attached as a loop or USB
+ * device comes up under whatever number is free; a file system made anew on the same device has
+ * the same number, and its first folders get the inode numbers that the old one's had. So a
+ * record knows a file system by the id the system gives it (statfs's f_fsid), which ext4 and
+ * btrfs derive from the file system's UUID: it stays the same across mounts and differs on a
+ * file system made anew. Where a file system derives its id from its device instead, the id
+ * changes with the device, as the number would. A file system whose id is 0 has none (some FUSE
+ * file systems): there the device number is recorded, with its limits, and a flag says which of
+ * the two a field holds, so that an id and a device number are never taken for each other.
+ *
+ * The folder's birth time, where the file system keeps one (statx), tells a folder made anew
+ * from the old one even where the file system's id did not change. Where the system tells no
+ * birth time, none is recorded; a folder whose birth time was recorded is not taken while none
+ * can be read. A disk cloned with its file system (same UUID, same folders, same birth times)
+ * is taken for the same one.
  *
  *
  * Information and options
@@ -145,33 +172,48 @@
  *
  * The record
  *
- * All integers are big-endian and unsigned unless noted. The record is exactly 68 + n bytes,
- * at most kMacAliasMaxRecordSize (4163):
+ * All integers are big-endian and unsigned unless noted. The record is exactly 80 + n bytes,
+ * at most kMacAliasMaxRecordSize (4175):
  *
  *     offset  size  field
  *      0      4     magic "VlAl"
- *      4      2     format version, 2
+ *      4      2     format version, 3
  *      6      2     flags: bit 0 set when the target existed when the record was made;
+ *                   bit 1 set when the target's file system field holds the file system's
+ *                   id, clear when it holds a device number (set only with bit 0);
+ *                   bit 2 the same for the folder's file system field;
+ *                   bit 3 set when the folder's birth time is recorded;
  *                   every other bit 0
- *      8      8     device number     \
+ *      8      8     file system       \
  *     16      8     inode number       |  the target's identity; all 0 when bit 0 is clear
  *     24      8     size in bytes      |
  *     32      8     modification time, whole seconds since 1970 (signed)
  *     40      4     modification time, nanoseconds (below 1000000000)
- *     44      8     device number     \  the identity of the folder that held the target's
+ *     44      8     file system       \  the identity of the folder that held the target's
  *     52      8     inode number      /   path, links followed
- *     60      4     n, the byte length of the path, 1 to kMacAliasMaxPathLength
- *     64      n     the target's absolute path, UTF-8, without a NUL and without a trailing "/"
+ *     60      8     the folder's birth time, whole seconds since 1970 (signed) \  all 0 when
+ *     68      4     the folder's birth time, nanoseconds (below 1000000000)    /  bit 3 is clear
+ *     72      4     n, the byte length of the path, 1 to kMacAliasMaxPathLength
+ *     76      n     the target's absolute path, UTF-8, without a NUL and without a trailing "/"
  *                   (except for the root "/" itself)
- *     64+n    4     CRC-32 (the zlib polynomial) of bytes 0 to 63+n
+ *     76+n    4     CRC-32 (the zlib polynomial) of bytes 0 to 75+n
  *
- * Version 1 records, made before records named their folder, were 52 + n bytes: the same
- * fields without the folder's identity, the path's length at offset 44 and the path at 48.
+ * A file system field holds the file system's id, never 0 (f_fsid's two 32-bit words, the
+ * first in the high half), or the device number of a file system whose id is 0.
+ *
+ * Version 2 records, made before records knew file systems by their id, are 68 + n bytes: the
+ * fields of offsets 0 to 59 as above, with device numbers in both file system fields and only
+ * bit 0 of the flags known, then the path's length at offset 60 and the path at 64. They are
+ * still resolved, by device numbers alone; a record made anew (Create, Update) is of the
+ * current version. Version 1 records, made before records named their folder, were 52 + n
+ * bytes: the fields of version 2 without the folder's identity, the path's length at offset 44
+ * and the path at 48. They are refused.
  *
  * A record is untrusted input: one that is shorter or longer than its path length says, has
- * another magic, version or checksum, unknown flags, identity fields set without bit 0, a
- * nanosecond count out of range, or a path that is empty, relative, too long or holds a NUL,
- * is refused as a whole. Reading a record allocates nothing beyond the path's n bytes.
+ * another magic, version or checksum, unknown flags, identity fields or bit 1 set without bit
+ * 0, a file system id of 0, birth time fields set without bit 3, a nanosecond count out of
+ * range, or a path that is empty, relative, too long or holds a NUL, is refused as a whole.
+ * Reading a record allocates nothing beyond the path's n bytes.
  */
 #ifndef VELLUMET_ALIAS_H
 #define VELLUMET_ALIAS_H
@@ -189,8 +231,8 @@
 
 /* The longest path a record holds, in bytes (the platform's PATH_MAX less its NUL). */
 #define kMacAliasMaxPathLength 4095
-/* The fixed part of a record: 64 bytes before the path, 4 after it. */
-#define kMacAliasRecordOverhead 68
+/* The fixed part of a record of the current format: 76 bytes before the path, 4 after it. */
+#define kMacAliasRecordOverhead 80
 #define kMacAliasMaxRecordSize (kMacAliasRecordOverhead + kMacAliasMaxPathLength)
 /* Directory entries that Resolve examines at most while looking for a moved target. */
 #define kMacAliasSearchBudget 4096

@@ -1,7 +1,9 @@
 // The alias plug-in through the framework's own plug-in host: the objects the program makes,
 // called through the entry points it looks up by key.
 #include "alias.h"
+#include "loop-disk.h"
 #include "record-bytes.h"
+#include "temp-folder.h"
 
 #include "rb/files.h"
 #include "rb/runtime.h"
@@ -17,8 +19,10 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -283,17 +287,31 @@ TEST_F(AliasTest, ResolveFollowsWhatHappenedAtTheRecordedPath) {
     }
 }
 
-// Whether a record is trusted: its path only in the folder where it was made, or where the
-// recorded item itself is there; the recorded item wherever the search of alias.h finds it;
-// never a record of the earlier format, which names no folder. Each record is the one the
-// plug-in makes of base/docs/out.pdf, changed in its fields where a case says so.
+// A folder's birth time a nanosecond later than recorded (or one where the file system keeps
+// none).
+void FolderBornLater(RecordFields &f) {
+    f.flags |= kFolderBirthTime;
+    f.folderBirthSeconds += f.folderBirthNanoseconds == 999999999 ? 1 : 0;
+    f.folderBirthNanoseconds = (f.folderBirthNanoseconds + 1) % 1000000000;
+}
+
+// Whether a record is trusted: its path only in the folder where it was made (its file
+// system, inode and birth time), or where the recorded item itself is there; the recorded item
+// wherever the search of alias.h finds it; a record of version 2 as it always was, by device
+// numbers; never a record of version 1, which names no folder. Each record is the one the
+// plug-in makes of base/docs/out.pdf, changed in its fields or made as an earlier version made
+// it where a case says so.
 TEST_F(AliasTest, ARecordTrustsItsPathOnlyInItsOwnFolder) {
     ASSERT_EQ(BuildRecord(kVersion1Fields), kVersion1Bytes)
-        << "the earlier format is not built as the plug-in made it";
+        << "version 1 is not built as the plug-in made it";
+    ASSERT_EQ(BuildRecord(kVersion2Fields), kVersion2Bytes)
+        << "version 2 is not built as the plug-in made it";
 
     enum class After { Nothing, RenameFile, RenameFolder, ReplaceFolder, ReplaceFolderBeside };
     using Edit = void (*)(RecordFields &);
     const Edit kAsMade = nullptr;
+    const Edit kVersion2 = [](RecordFields &f) { f = FieldsOf(f.path, 2); };
+    const Edit kFolderBornLater = FolderBornLater;
     const struct {
         const char *name;
         bool written; // the file exists when the record is made
@@ -325,18 +343,43 @@ TEST_F(AliasTest, ARecordTrustsItsPathOnlyInItsOwnFolder) {
              f.folderInode += 1;
          },
          After::Nothing, nullptr, false},
-        {"another file in a folder of another device", true,
+        {"another file in a folder on another file system", true,
          [](RecordFields &f) {
-             f.device += 1;
-             f.folderDevice += 1;
+             f.fileSystem += 1;
+             f.folderFileSystem += 1;
          },
          After::Nothing, nullptr, false},
         {"not yet written, in a folder of another inode", false,
          [](RecordFields &f) { f.folderInode += 1; }, After::Nothing, nullptr, false},
-        {"the earlier format, of the file itself", true, [](RecordFields &f) { f.version = 1; },
+        {"not yet written, in a folder on another file system", false,
+         [](RecordFields &f) { f.folderFileSystem += 1; }, After::Nothing, nullptr, false},
+        {"the file itself in a folder born at another time", true, kFolderBornLater, After::Nothing,
+         "docs/out.pdf", true},
+        {"another file in a folder born at another time", true,
+         [](RecordFields &f) {
+             f.inode += 1;
+             FolderBornLater(f);
+         },
          After::Nothing, nullptr, false},
-        {"the earlier format, of a file not yet written", false,
-         [](RecordFields &f) { f.version = 1; }, After::Nothing, nullptr, false},
+        {"not yet written, in a folder born at another time", false, kFolderBornLater,
+         After::Nothing, nullptr, false},
+        {"version 2, of the file itself", true, kVersion2, After::Nothing, "docs/out.pdf", false},
+        {"version 2, of a file not yet written", false, kVersion2, After::Nothing, "docs/out.pdf",
+         false},
+        {"version 2, the file renamed in its folder", true, kVersion2, After::RenameFile,
+         "docs/renamed.pdf", true},
+        {"version 2, its folder moved away, a new one at its path holds a file of the same name",
+         true, kVersion2, After::ReplaceFolder, nullptr, false},
+        {"version 2, not yet written, in a folder of another device", false,
+         [](RecordFields &f) {
+             f = FieldsOf(f.path, 2);
+             f.folderFileSystem += 1;
+         },
+         After::Nothing, nullptr, false},
+        {"version 1, of the file itself", true, [](RecordFields &f) { f = FieldsOf(f.path, 1); },
+         After::Nothing, nullptr, false},
+        {"version 1, of a file not yet written", false,
+         [](RecordFields &f) { f = FieldsOf(f.path, 1); }, After::Nothing, nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +432,69 @@ TEST_F(AliasTest, ARecordTrustsItsPathOnlyInItsOwnFolder) {
         EXPECT_EQ(got, expected) << "got " << Show(got) << ", expected " << Show(expected);
         EXPECT_EQ(a.NeedsUpdate(), c.needsUpdate);
         fs::remove_all(base);
+    }
+}
+
+// A record says whether it holds a file system's id or a device number, and neither is taken
+// for the other: a device number where the file system has an id now (as in a record made
+// where it had none) vouches for nothing, nor does a device number flagged as an id. The
+// records are of base/docs/out.pdf, not yet written, where only its folder vouches, and
+// written, where the folder is recorded as another (another inode) and only the file's own
+// identity does.
+TEST_F(AliasTest, AFileSystemIdAndADeviceNumberAreNeverTakenForEachOther) {
+    const fs::path target = root_ / "docs" / "out.pdf";
+    if (FileSystemIdOf(target.parent_path().string()) == 0)
+        GTEST_SKIP() << "the temporary folder's file system has no id of its own";
+    struct stat folder;
+    ASSERT_EQ(::stat(target.parent_path().c_str(), &folder), 0);
+    ASSERT_NE(static_cast<std::uint64_t>(folder.st_dev),
+              FileSystemIdOf(target.parent_path().string()));
+
+    using Edit = void (*)(RecordFields &, std::uint64_t device);
+    const struct {
+        const char *name;
+        bool written;
+        Edit edit;
+        bool found;
+    } cases[] = {
+        {"not yet written, as made", false, [](RecordFields &, std::uint64_t) {}, true},
+        {"not yet written, the folder's device number as such", false,
+         [](RecordFields &f, std::uint64_t device) {
+             f.flags &= static_cast<std::uint16_t>(~kFolderOnFileSystemId);
+             f.folderFileSystem = device;
+         },
+         false},
+        {"not yet written, the folder's device number as its id", false,
+         [](RecordFields &f, std::uint64_t device) { f.folderFileSystem = device; }, false},
+        {"written, only the file vouches, as made", true,
+         [](RecordFields &f, std::uint64_t) { f.folderInode += 1; }, true},
+        {"written, only the file vouches, its device number as such", true,
+         [](RecordFields &f, std::uint64_t device) {
+             f.folderInode += 1;
+             f.flags &= static_cast<std::uint16_t>(~kTargetOnFileSystemId);
+             f.fileSystem = device;
+         },
+         false},
+        {"written, only the file vouches, its device number as its id", true,
+         [](RecordFields &f, std::uint64_t device) {
+             f.folderInode += 1;
+             f.fileSystem = device;
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        if (c.written)
+            WriteFile(target, "%PDF-1.3");
+        RecordFields fields = FieldsOf(target.string());
+        c.edit(fields, static_cast<std::uint64_t>(folder.st_dev));
+        Alias a;
+        a.SetRecord(BuildRecord(fields));
+        const std::optional<std::string> expected =
+            c.found ? std::optional<std::string>(target.string()) : std::nullopt;
+        const std::optional<std::string> got = a.Resolve();
+        EXPECT_EQ(got, expected) << "got " << Show(got) << ", expected " << Show(expected);
     }
 }
 
@@ -574,7 +680,8 @@ TEST_F(AliasTest, TargetsThatCannotBeReferredToAreRefused) {
     }
 }
 
-// Damaged records of every kind resolve to nil and give no information.
+// Damaged records of every kind, of the current version and of version 2, resolve to nil and
+// give no information.
 TEST_F(AliasTest, DamagedRecordsResolveToNil) {
     const fs::path target = root_ / "docs" / "out.pdf";
     WriteFile(target, "%PDF-1.3");
@@ -582,18 +689,29 @@ TEST_F(AliasTest, DamagedRecordsResolveToNil) {
     ASSERT_EQ(maker.Create(target), kMacAliasNoErr);
     const std::string valid = maker.Record().value_or("");
     ASSERT_FALSE(valid.empty());
+    const std::string validVersion2 = BuildRecord(FieldsOf(target.string(), 2));
+    for (const std::string &record : {valid, validVersion2}) {
+        Alias check;
+        check.SetRecord(record);
+        ASSERT_EQ(check.Resolve(), target.string()) << "a valid record is refused";
+    }
 
     struct Case {
         std::string name;
         std::string bytes;
     };
-    std::vector<Case> cases = {{"empty", ""}, {"one byte too many", valid + "x"}};
-    for (std::size_t n = 1; n < valid.size(); ++n)
-        cases.push_back({"truncated to " + std::to_string(n) + " bytes", valid.substr(0, n)});
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        std::string bytes = valid;
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-        cases.push_back({"byte " + std::to_string(i) + " changed", bytes});
+    std::vector<Case> cases = {{"empty", ""}};
+    for (const auto &[version, record] : {std::pair{"", valid}, {"version 2, ", validVersion2}}) {
+        const std::string name = version;
+        cases.push_back({name + "one byte too many", record + "x"});
+        for (std::size_t n = 1; n < record.size(); ++n)
+            cases.push_back(
+                {name + "truncated to " + std::to_string(n) + " bytes", record.substr(0, n)});
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            std::string bytes = record;
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+            cases.push_back({name + "byte " + std::to_string(i) + " changed", bytes});
+        }
     }
     std::mt19937 rng(20240601);
     for (int i = 0; i < 200; ++i) {
@@ -623,19 +741,47 @@ TEST_F(AliasTest, DamagedRecordsResolveToNil) {
     cases.push_back({"trailing slash", with([](RecordFields &f) { f.path += '/'; })});
     cases.push_back({"path longer than the limit",
                      with([](RecordFields &f) { f.path = "/" + std::string(5000, 'a'); })});
-    cases.push_back({"version 3", with([](RecordFields &f) { f.version = 3; })});
-    cases.push_back({"unknown flag", with([](RecordFields &f) { f.flags = 2; })});
+    cases.push_back({"version 4", with([](RecordFields &f) { f.version = 4; })});
+    cases.push_back({"unknown flag", with([](RecordFields &f) { f.flags |= 16; })});
     cases.push_back({"identity without the flag", with([](RecordFields &f) { f.inode = 12345; })});
+    cases.push_back({"the target's file system id without the target",
+                     with([](RecordFields &f) { f.flags |= kTargetOnFileSystemId; })});
+    cases.push_back({"the target's file system id of 0", with([](RecordFields &f) {
+                         f.flags |= kTargetExisted | kTargetOnFileSystemId;
+                         f.fileSystem = 0;
+                         f.inode = 12345;
+                     })});
+    cases.push_back({"the folder's file system id of 0", with([](RecordFields &f) {
+                         f.flags |= kFolderOnFileSystemId;
+                         f.folderFileSystem = 0;
+                     })});
     cases.push_back({"nanoseconds out of range", with([](RecordFields &f) {
-                         f.flags = 1;
+                         f.flags |= kTargetExisted;
                          f.mtimeNanoseconds = 1000000000;
                      })});
+    cases.push_back({"birth time without the flag", with([](RecordFields &f) {
+                         f.flags &= static_cast<std::uint16_t>(~kFolderBirthTime);
+                         f.folderBirthSeconds = 1700000000;
+                     })});
+    cases.push_back({"birth nanoseconds out of range", with([](RecordFields &f) {
+                         f.flags |= kFolderBirthTime;
+                         f.folderBirthNanoseconds = 1000000000;
+                     })});
     cases.push_back({"wrong checksum", with([](RecordFields &f) { f.crc = 0; })});
+    // Version 2 knew one flag only.
+    for (const std::uint16_t flag :
+         {kTargetOnFileSystemId, kFolderOnFileSystemId, kFolderBirthTime})
+        cases.push_back({"version 2 with flag " + std::to_string(flag), with([&](RecordFields &f) {
+                             f = FieldsOf(f.path, 2);
+                             f.flags |= flag;
+                         })});
 
-    // The control record itself is accepted, so each case above fails for its one field.
-    Alias check;
-    check.SetRecord(BuildRecord(control));
-    ASSERT_EQ(check.Resolve(), control.path);
+    // The control records themselves are accepted, so each case above fails for its one field.
+    for (const std::uint16_t version : {std::uint16_t{3}, std::uint16_t{2}}) {
+        Alias check;
+        check.SetRecord(BuildRecord(FieldsOf(control.path, version)));
+        ASSERT_EQ(check.Resolve(), control.path) << "version " << version;
+    }
 
     Alias a;
     for (const Case &c : cases) {
@@ -669,6 +815,130 @@ TEST_F(AliasTest, CloseIsHarmlessTwiceAndTheDestructorRunsOnce) {
         EXPECT_EQ(gExitCalls, 0);
     }
     EXPECT_EQ(gExitCalls, 1);
+}
+
+void SetModificationTime(const fs::path &path, const struct stat &st) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// On a real disk of the test's own: a record made on its file system resolves after the disk
+// was mounted again under another device number, as it did before, and the moved file is
+// found there too; on a file system made anew in its place, whose new folder has the old one's
+// device and inode numbers and holds a page with the recorded file's inode, size and time, it
+// resolves to nothing; made anew with the same UUID, where only the folder's birth time tells
+// the new folder from the old, it resolves to nothing while the file was not yet written. And
+// the disk's own top folder, recorded where it was mounted, is found by the search where the
+// disk was mounted again beside it: an entry that is a mount point is known by the file system
+// mounted there. Each case has a disk of its own, with its folder A.
+TEST(AliasOnLoopDisks, ARemountedFileSystemIsTheSameAndOneMadeAnewIsNot) {
+    ASSERT_TRUE(ApiComplete());
+    if (const std::string why = CannotUseLoopDisks(); !why.empty())
+        GTEST_SKIP() << why;
+    enum class After {
+        MountOnAnotherDevice,
+        RenameThenMountOnAnotherDevice,
+        MakeAnew,
+        MakeAnewWithTheSameUuid,
+        MountBesideOnAnotherDevice // the disk's top folder is recorded
+    };
+    const struct {
+        const char *name;
+        bool written; // the file exists when the record is made
+        After after;
+        const char *foundAt; // relative to the case's folder; nullptr: nil
+        bool needsUpdate;
+    } cases[] = {
+        {"written, mounted again under another device number", true, After::MountOnAnotherDevice,
+         "disk/A/out.pdf", false},
+        {"not yet written, mounted again under another device number", false,
+         After::MountOnAnotherDevice, "disk/A/out.pdf", false},
+        {"written, renamed, mounted again under another device number", true,
+         After::RenameThenMountOnAnotherDevice, "disk/A/renamed.pdf", true},
+        {"written, the file system made anew", true, After::MakeAnew, nullptr, false},
+        {"not yet written, the file system made anew", false, After::MakeAnew, nullptr, false},
+        {"not yet written, the file system made anew with the same UUID", false,
+         After::MakeAnewWithTheSameUuid, nullptr, false},
+        {"the disk's top folder, mounted again beside its old place under another device number",
+         true, After::MountBesideOnAnotherDevice, "disk2", true},
+    };
+    const std::string uuid = "0b5e6c1a-1111-4a2b-9c3d-4e5f60718293";
+    // Two pages of one length, so that the new one can be given the recorded one's every number.
+    const std::string recordedPage = "%PDF-1.4 the recorded page!";
+    const std::string ownPage = "%PDF-1.4 someone's own page";
+    ASSERT_EQ(recordedPage.size(), ownPage.size());
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const fs::path disk = tmp / "disk";
+        const fs::path target =
+            c.after == After::MountBesideOnAnotherDevice ? disk : disk / "A" / "out.pdf";
+        const fs::path page = disk / "A" / "out.pdf";
+        fs::create_directory(disk);
+        LoopDisk loop(tmp / "disk.img", disk, uuid);
+        ASSERT_EQ(loop.Why(), "");
+        ASSERT_EQ(loop.MountOnNewDevice(), "");
+        fs::create_directory(disk / "A");
+        if (c.written)
+            WriteFile(page, recordedPage);
+
+        Alias maker;
+        ASSERT_EQ(maker.Create(target), kMacAliasNoErr);
+        const std::string record = maker.Record().value_or("");
+        struct stat folderBefore {};
+        struct stat fileBefore {};
+        ASSERT_EQ(::stat((disk / "A").c_str(), &folderBefore), 0);
+        ASSERT_TRUE(!c.written || ::stat(page.c_str(), &fileBefore) == 0);
+        const std::uint64_t idBefore = FileSystemIdOf(disk.string());
+        ASSERT_NE(idBefore, 0u) << "ext4 gives no file system id";
+        if (c.after == After::RenameThenMountOnAnotherDevice)
+            fs::rename(page, disk / "A" / "renamed.pdf");
+        ASSERT_EQ(loop.Unmount(), "");
+
+        struct stat folderAfter {};
+        if (c.after == After::MakeAnew || c.after == After::MakeAnewWithTheSameUuid) {
+            const bool sameUuid = c.after == After::MakeAnewWithTheSameUuid;
+            ASSERT_EQ(loop.MakeAnew(sameUuid ? uuid : "7d2f9e40-2222-4b3c-8d4e-5f6071829304"), "");
+            fs::create_directory(disk / "A");
+            WriteFile(page, ownPage);
+            ASSERT_EQ(::stat((disk / "A").c_str(), &folderAfter), 0);
+            // The case it names: the new folder has the old one's numbers, and the new page
+            // the recorded one's where it was recorded.
+            ASSERT_EQ(folderAfter.st_dev, folderBefore.st_dev);
+            ASSERT_EQ(folderAfter.st_ino, folderBefore.st_ino);
+            ASSERT_EQ(FileSystemIdOf(disk.string()) == idBefore, sameUuid);
+            if (c.written) {
+                SetModificationTime(page, fileBefore);
+                struct stat fileAfter;
+                ASSERT_EQ(::stat(page.c_str(), &fileAfter), 0);
+                ASSERT_EQ(fileAfter.st_ino, fileBefore.st_ino);
+                ASSERT_EQ(fileAfter.st_size, fileBefore.st_size);
+                ASSERT_EQ(fileAfter.st_mtim.tv_sec, fileBefore.st_mtim.tv_sec);
+                ASSERT_EQ(fileAfter.st_mtim.tv_nsec, fileBefore.st_mtim.tv_nsec);
+            }
+        } else if (c.after == After::MountBesideOnAnotherDevice) {
+            fs::remove(disk);
+            fs::create_directory(tmp / "disk2");
+            ASSERT_EQ(loop.MountOnNewDevice(tmp / "disk2"), "");
+            ASSERT_EQ(::stat((tmp / "disk2/A").c_str(), &folderAfter), 0);
+            ASSERT_NE(folderAfter.st_dev, folderBefore.st_dev);
+        } else {
+            ASSERT_EQ(loop.MountOnNewDevice(), "");
+            ASSERT_EQ(::stat((disk / "A").c_str(), &folderAfter), 0);
+            ASSERT_NE(folderAfter.st_dev, folderBefore.st_dev);
+            ASSERT_EQ(folderAfter.st_ino, folderBefore.st_ino);
+            ASSERT_EQ(FileSystemIdOf(disk.string()), idBefore);
+        }
+
+        Alias a;
+        a.SetRecord(record);
+        const std::optional<std::string> expected =
+            c.foundAt ? std::optional<std::string>(tmp / c.foundAt) : std::nullopt;
+        const std::optional<std::string> got = a.Resolve();
+        EXPECT_EQ(got, expected) << "got " << Show(got) << ", expected " << Show(expected);
+        EXPECT_EQ(a.NeedsUpdate(), c.needsUpdate);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "App.h"
 #include "MacAliasWQX.h"
+#include "loop-disk.h"
 #include "record-bytes.h"
 
 #include "rb/testdriver.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,9 +237,9 @@ TEST_F(WindowTest, OnlyAPDFFileIsTakenAsTheOutputFile) {
             auto alias = rb::New<MacAliasWQX>();
             ASSERT_EQ(alias->Create(nullptr, target.get()), 0);
             const std::string record = alias->GetRecord();
-            TempFolder::Put(folder / "doc.setf",
-                            kDefaultSetUpBytes + I(static_cast<std::int32_t>(record.size())) +
-                                record + P("DATA_FOLLOWS") + I(0));
+            TempFolder::Put(folder / "doc.setf", kDefaultSetUpBytes +
+                                                     I(static_cast<std::int32_t>(record.size())) +
+                                                     record + P("DATA_FOLLOWS") + I(0));
         }
         auto w = NewDrawingWindow();
         ASSERT_TRUE(w->LoadSettings(rb::GetFolderItem("doc.setf")));
@@ -340,6 +343,82 @@ TEST_F(WindowTest, ASettingsFileFromElsewherePicksNoFileOfTheUsers) {
         td::Click(*w, "PushButtonGenerate");
         EXPECT_EQ(td::Dialogs().size(), 1u) << "Generate asked again";
         EXPECT_TRUE(TempFolder::Get(grid) == page) << "the user's page was written over";
+        w->Window::Close();
+    }
+}
+
+// An output file on a disk of the test's own, remembered in a settings file beside the disk: the
+// disk mounted again under another device number keeps it, and Generate writes there without
+// asking; a file system made anew in the disk's place, whose new folder has the old one's
+// device and inode numbers and holds the user's own page under the recorded name, does not, and
+// Generate asks once and leaves the user's page as it was.
+TEST_F(WindowTest, AnOutputFileOnADiskMountedAgainIsKeptAndOnADiskMadeAnewIsNot) {
+    if (const std::string why = CannotUseLoopDisks(); !why.empty())
+        GTEST_SKIP() << why;
+    const struct {
+        const char *name;
+        bool madeAnew; // else mounted again under another device number
+    } cases[] = {{"mounted again under another device number", false}, {"made anew", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        for (const char *name : {"disk", "disk.img", "doc.setf", "new.pdf"})
+            fs::remove_all(folder / name);
+        fs::create_directory(folder / "disk");
+        LoopDisk disk(folder / "disk.img", folder / "disk", "3c4d5e6f-3333-4c5d-8e6f-708192a3b4c5");
+        ASSERT_EQ(disk.Why(), "");
+        ASSERT_EQ(disk.MountOnNewDevice(), "");
+        fs::create_directory(folder / "disk/pdfs");
+        const std::string grid = folder / "disk/pdfs/grid.pdf";
+        TempFolder::Put(grid, "%PDF-1.4 the page generated before");
+        struct stat before;
+        ASSERT_EQ(stat((folder / "disk/pdfs").c_str(), &before), 0);
+        {
+            auto sender = NewDrawingWindow();
+            sender->outputFile = rb::GetFolderItem("disk/pdfs/grid.pdf");
+            ASSERT_TRUE(sender->SaveSettings(rb::GetFolderItem("doc.setf")));
+            sender->Window::Close();
+        }
+        ASSERT_EQ(disk.Unmount(), "");
+
+        struct stat after;
+        // A time in whole seconds, which every file system keeps exactly.
+        const fs::file_time_type lastWeek = std::chrono::floor<std::chrono::seconds>(
+            fs::file_time_type::clock::now() - std::chrono::hours(24 * 7));
+        if (c.madeAnew) {
+            ASSERT_EQ(disk.MakeAnew("4d5e6f70-4444-4d5e-9f70-8192a3b4c5d6"), "");
+            fs::create_directory(folder / "disk/pdfs");
+            TempFolder::Put(grid, "%PDF-1.4 the user's own page");
+            fs::last_write_time(grid, lastWeek);
+            ASSERT_EQ(stat((folder / "disk/pdfs").c_str(), &after), 0);
+            ASSERT_EQ(after.st_dev, before.st_dev) << "not the case this test names";
+            ASSERT_EQ(after.st_ino, before.st_ino) << "not the case this test names";
+        } else {
+            ASSERT_EQ(disk.MountOnNewDevice(), "");
+            ASSERT_EQ(stat((folder / "disk/pdfs").c_str(), &after), 0);
+            ASSERT_NE(after.st_dev, before.st_dev) << "not the case this test names";
+        }
+        const std::string page = TempFolder::Get(grid);
+
+        App()->OpenDocument(rb::GetFolderItem("doc.setf"));
+        ASSERT_EQ(DrawingWindows().size(), 1u);
+        rb::Ref<DrawingWindow> w = DrawingWindows().back();
+        EXPECT_EQ(w->outputFile ? w->outputFile->NativePath() : "none", c.madeAnew ? "none" : grid);
+        if (c.madeAnew)
+            td::Script({td::SaveDialog(folder / "new.pdf")});
+        td::Click(*w, "PushButtonGenerate");
+        if (c.madeAnew) {
+            EXPECT_EQ(td::Dialogs().size(), 1u) << "Generate did not ask for a file";
+            EXPECT_TRUE(TempFolder::Get(grid) == page) << "the user's page was written over";
+            EXPECT_EQ(fs::last_write_time(grid).time_since_epoch().count(),
+                      lastWeek.time_since_epoch().count())
+                << "the user's page was written over";
+        } else {
+            EXPECT_TRUE(td::Dialogs().empty()) << "Generate asked for a file";
+            EXPECT_EQ(DrawingWindow::IsPDFFile(*rb::GetFolderItem("disk/pdfs/grid.pdf")),
+                      DrawingWindow::FileCheck::PDFFile);
+            EXPECT_NE(TempFolder::Get(grid), page) << "the page was not generated again";
+        }
         w->Window::Close();
     }
 }
