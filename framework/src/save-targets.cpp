@@ -204,7 +204,8 @@ int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
         return errno;
     if (const int error = CopyExtendedAttributes(oldFile, fd))
         return error;
-    // The mode as the owner and the ACL have left it.
+    // Owner, group and mode as the change of owner and the ACL have left them: the comparisons
+    // below read all three, also where the mode needs no change.
     if (::fstat(fd, &st) != 0)
         return errno;
     if ((st.st_mode & 07777) != (old.st_mode & 07777) &&

@@ -757,7 +757,8 @@ TEST(CreateBinaryFile, TheTypeMarksComeWithTheFileOrTheSaveFails) {
 // already is replaced; one whose mode, owner or attributes the new file would need is written
 // in place, as where the system refuses them. Either way the file keeps them and holds the new
 // bytes. A disk that fails every change of mode or owner with an error of its own (EIO) shows
-// that none was asked for.
+// that none was asked for; one that fails every change of mode shows it where root gives the
+// new file another user's owner, which leaves the mode as it was.
 TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
     enum Outcome { kReplaced, kInPlace };
     const struct {
@@ -770,7 +771,10 @@ TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
     } cases[] = {
         {"the new file's mode, every change of mode failing with EIO", 0600, false, false,
          ModeOwnerCalls(EIO, false), kReplaced},
-        {"ENOSYS, the new file's mode", 0600, false, false, ModeOwnerCalls(ENOSYS, true), kReplaced},
+        {"another user's file of the new file's mode, every change of mode failing with EIO", 0600,
+         true, false, ModeCalls(EIO), kReplaced},
+        {"ENOSYS, the new file's mode", 0600, false, false, ModeOwnerCalls(ENOSYS, true),
+         kReplaced},
         {"ENOSYS, another mode", 0640, false, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
         {"ENOSYS, another user's file", 0600, true, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
         {"ENOSYS, an attribute", 0600, false, true, ModeOwnerCalls(ENOSYS, true), kInPlace},
@@ -780,8 +784,7 @@ TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
          kInPlace},
         {"EOPNOTSUPP, another user's file", 0600, true, false, ModeOwnerCalls(EOPNOTSUPP, true),
          kInPlace},
-        {"EOPNOTSUPP, an attribute", 0600, false, true, ModeOwnerCalls(EOPNOTSUPP, true),
-         kInPlace},
+        {"EOPNOTSUPP, an attribute", 0600, false, true, ModeOwnerCalls(EOPNOTSUPP, true), kInPlace},
     };
     const uid_t other = 1; // some user other than root; no account needs to exist for it
     SkippedRows skipped(std::size(cases));
