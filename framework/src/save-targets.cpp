@@ -194,14 +194,17 @@ int CopyExtendedAttributes(int from, int to) {
 // the user's own. A change that would change nothing is not asked for, since a disk that keeps
 // no owners or modes (a FAT disk through FUSE) fails even that one. 0, or the errno of the
 // step that failed (EPERM where the system took a step but did not give the file exactly what
-// was asked).
+// was asked, or cannot give the owner or group at all).
 int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
+    // Inside a user namespace (a sandboxed desktop, a rootless container) an owner or group
+    // that the namespace does not map is one that no one there can give (EINVAL): a refusal,
+    // as for a user who may not give it.
     if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return errno;
+        return errno == EINVAL ? EPERM : errno;
     if (const int error = CopyExtendedAttributes(oldFile, fd))
         return error;
     // Owner, group and mode as the change of owner and the ACL have left them: the comparisons
@@ -282,7 +285,7 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
         return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
     }
     // The new file cannot be given the old one's owner, group, mode or attributes, by this
-    // user or on this disk.
+    // user, in this user namespace or on this disk.
     error = GiveOldFilesAccess(s.fd, oldFile, old);
     if (error == 0)
         return true;
