@@ -219,15 +219,15 @@ int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     return same ? 0 : EPERM;
 }
 
-// Whether a failure to make the new file, or to give it the old one's access, is a reason to
-// write in place: the system refuses this user that (a folder that refuses a new file, an
+// Whether a failure to make the new file, or to give it the old one's access, calls for
+// writing in place: the system refuses this user that (a folder that refuses a new file, an
 // owner, group or attribute the user cannot give or the new file cannot take), or the disk
 // cannot do it at all (ENOSYS, or ENOTSUP, which is EOPNOTSUPP: a FAT disk through FUSE
 // keeps no modes or owners).
 // Writing in place puts the old file at risk of a disk error part-way, which only a file that
 // cannot be replaced is worth: any other failure (a full disk, a quota, too many open files, a
 // disk error) is a failure of the save, and leaves the old file untouched.
-bool WriteInPlaceInstead(int error) {
+bool CallsForWritingInPlace(int error) {
     return error == EACCES || error == EPERM || error == ENOTSUP || error == ENOSYS;
 }
 
@@ -282,7 +282,7 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     // The folder refuses the user a new file.
     if (s.fd < 0) {
         error = errno;
-        return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
+        return CallsForWritingInPlace(error) && OpenInPlace(s, old, error);
     }
     // The new file cannot be given the old one's owner, group, mode or attributes, by this
     // user, in this user namespace or on this disk.
@@ -290,7 +290,7 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     if (error == 0)
         return true;
     DropTemporaryFile(s);
-    return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
+    return CallsForWritingInPlace(error) && OpenInPlace(s, old, error);
 }
 
 // Sets the file's length back to `length` after a failed write made it longer; false when it
