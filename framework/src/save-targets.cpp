@@ -14,6 +14,7 @@
 // writes keeps a failure from harming the old file.
 #include "attribute-lists.h"
 #include "filetypes-internal.h"
+#include "rb/text.h"
 #include "stream-impl.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <climits>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace rb {
@@ -131,11 +133,7 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
             for (std::size_t i = 0; i < sizeof random; ++i)
                 random[i] = static_cast<unsigned char>(seed >> (i * 5));
         }
-        // Built piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies in
-        // the concatenation of temporaries.
-        tried.assign(1, '.');
-        tried.append(name, 0, kept);
-        tried.push_back('.');
+        tried = Concat({".", std::string_view(name).substr(0, kept), "."});
         for (unsigned char r : random)
             tried.push_back(kLetters[r % (sizeof kLetters - 1)]);
         const int fd = ::openat(folder, tried.c_str(),
