@@ -8,6 +8,7 @@
 // in the table does not compile.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -143,15 +144,25 @@ static_assert(EachKeyHasOneSlot(kPluginEntrypointKeys),
 // The slot of `key` in the program's table.
 consteval std::int32_t SlotOf(std::string_view key) { return SlotIn(kPluginEntrypointKeys, key); }
 
-// The slot of the key "className.member".
+// The length of the longest key of the program's table.
+inline constexpr std::size_t kLongestPluginEntrypointKey = [] {
+    std::size_t longest = 0;
+    for (const std::string_view key : kPluginEntrypointKeys)
+        longest = std::max(longest, key.size());
+    return longest;
+}();
+
+// The slot of the key "className.member", put together here and found as every other key is.
+// A key longer than every key of the table is none of them.
 consteval std::int32_t SlotOf(std::string_view className, std::string_view member) {
-    for (std::size_t i = 0; i < kPluginEntrypointKeys.size(); ++i) {
-        const std::string_view key = kPluginEntrypointKeys[i];
-        if (key.size() == className.size() + 1 + member.size() && key.starts_with(className) &&
-            key[className.size()] == '.' && key.ends_with(member))
-            return static_cast<std::int32_t>(i);
-    }
-    throw "not a key of the plug-in entry-point table";
+    std::array<char, kLongestPluginEntrypointKey> key{};
+    const std::size_t length = className.size() + 1 + member.size();
+    if (length > key.size())
+        throw "not a key of the plug-in entry-point table";
+    std::copy(className.begin(), className.end(), key.begin());
+    key[className.size()] = '.';
+    std::copy(member.begin(), member.end(), key.begin() + className.size() + 1);
+    return SlotOf(std::string_view(key.data(), length));
 }
 
 // The first slot that program code calls through; the ones below belong to controls that the

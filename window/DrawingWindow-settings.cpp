@@ -266,10 +266,11 @@ void DrawingWindow::WriteAlias(rb::Ref<rb::FolderItem> f, rb::BinaryStream &b) {
 rb::Ref<rb::FolderItem> DrawingWindow::ReadAlias(rb::BinaryStream &b) {
     auto alias = rb::New<MacAliasWQX>();
     const std::int32_t length = b.ReadLong();
-    if (length <= 0)
+    if (length == 0)
         return nullptr;
-    // A record said to run past the end of the file is damage: none of the rest is a record.
-    if (length > b.Length() - b.Position()) {
+    // A negative length, or a record said to run past the end of the file, is damage: where
+    // the record ends is not known, so none of the rest is read.
+    if (length < 0 || length > b.Length() - b.Position()) {
         b.SetPosition(b.Length());
         return nullptr;
     }

@@ -115,7 +115,9 @@ class DrawingWindow : public rb::Window {
     SettingsRead LoadSettings(rb::Ref<rb::FolderItem> f);
     // The output file's alias record, with its byte length in front; 0 for no record.
     void WriteAlias(rb::Ref<rb::FolderItem> f, rb::BinaryStream &b);
-    // The file that the next alias record in b finds when it is a PDF file, or nil.
+    // The file that the next alias record in b finds when it is a PDF file, or nil. A record
+    // of negative length, or one that runs past the end of the file, is damage: b is then left
+    // at its end, so that nothing after it is read.
     rb::Ref<rb::FolderItem> ReadAlias(rb::BinaryStream &b);
     // What is at an output file, links followed: a PDF file (a regular file that begins as a
     // PDF file does), nothing (no such file, ENOENT: a generation creates it), or something

@@ -5,6 +5,7 @@
 
 #include "rb/date.h"
 #include "rb/testdriver.h"
+#include "rb/text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,23 +142,16 @@ QMenu *TopMenuOf(Window &window, QAction *action) {
 
 void DescribeMenu(QMenu *menu, const std::string &indent, std::string &out) {
     for (QAction *action : menu->actions()) {
-        // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the inlined copies
-        // of a temporary `indent + text`.
-        out += indent;
         if (action->isSeparator()) {
-            out += "-\n";
+            out += Concat({indent, "-\n"});
             continue;
         }
-        out += gui::FromQt(action->text());
-        if (!action->shortcut().isEmpty()) {
-            out += '\t';
-            out += gui::FromQt(action->shortcut().toString(QKeySequence::PortableText));
-        }
-        if (!action->isEnabled())
-            out += " (disabled)";
-        out += "\n";
+        const QKeySequence shortcut = action->shortcut();
+        out += Concat({indent, gui::FromQt(action->text()), shortcut.isEmpty() ? "" : "\t",
+                       gui::FromQt(shortcut.toString(QKeySequence::PortableText)),
+                       action->isEnabled() ? "" : " (disabled)", "\n"});
         if (action->menu())
-            DescribeMenu(action->menu(), indent + "  ", out);
+            DescribeMenu(action->menu(), Concat({indent, "  "}), out);
     }
 }
 

@@ -409,6 +409,9 @@ double Val(const std::string &text) {
     }
     if (!digits)
         return 0;
+    // The exponent stops growing only beyond what any text's digits could shift back (no text
+    // in memory comes near this bound), and one more digit after the bound cannot overflow.
+    constexpr std::int64_t kExponentBound = std::numeric_limits<std::int64_t>::max() / 10;
     std::int64_t exponent = 0;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char *r = q + 1;
@@ -419,7 +422,7 @@ double Val(const std::string &text) {
         }
         if (r < end && *r >= '0' && *r <= '9') {
             for (; r < end && *r >= '0' && *r <= '9'; ++r)
-                if (exponent < 100000)
+                if (exponent < kExponentBound)
                     exponent = exponent * 10 + (*r - '0');
             if (expNegative)
                 exponent = -exponent;
@@ -437,9 +440,11 @@ double Val(const std::string &text) {
     double value = 0;
     auto res = std::from_chars(numStart, q, value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: the largest finite value, or 0 for an underflow.
-        value = nonZeroDigit && leadingExponent + exponent > 0 ? std::numeric_limits<double>::max()
-                                                               : 0.0;
+        // Beyond the double range: the largest finite value, or 0 for an underflow. The first
+        // non-zero digit's place after the exponent decides, compared so that no sum can
+        // overflow.
+        value =
+            nonZeroDigit && exponent > -leadingExponent ? std::numeric_limits<double>::max() : 0.0;
     } else if (res.ec != std::errc()) {
         value = 0;
     }

@@ -14,6 +14,7 @@
 // writes keeps a failure from harming the old file.
 #include "attribute-lists.h"
 #include "filetypes-internal.h"
+#include "rb/text.h"
 #include "stream-impl.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <climits>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace rb {
@@ -131,11 +133,7 @@ int MakeTemporaryFile(int folder, const std::string &name, mode_t mode, std::str
             for (std::size_t i = 0; i < sizeof random; ++i)
                 random[i] = static_cast<unsigned char>(seed >> (i * 5));
         }
-        // Built piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies in
-        // the concatenation of temporaries.
-        tried.assign(1, '.');
-        tried.append(name, 0, kept);
-        tried.push_back('.');
+        tried = Concat({".", std::string_view(name).substr(0, kept), "."});
         for (unsigned char r : random)
             tried.push_back(kLetters[r % (sizeof kLetters - 1)]);
         const int fd = ::openat(folder, tried.c_str(),
@@ -194,17 +192,21 @@ int CopyExtendedAttributes(int from, int to) {
 // the user's own. A change that would change nothing is not asked for, since a disk that keeps
 // no owners or modes (a FAT disk through FUSE) fails even that one. 0, or the errno of the
 // step that failed (EPERM where the system took a step but did not give the file exactly what
-// was asked).
+// was asked, or cannot give the owner or group at all).
 int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
+    // Inside a user namespace (a sandboxed desktop, a rootless container) an owner or group
+    // that the namespace does not map is one that no one there can give (EINVAL): a refusal,
+    // as for a user who may not give it.
     if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return errno;
+        return errno == EINVAL ? EPERM : errno;
     if (const int error = CopyExtendedAttributes(oldFile, fd))
         return error;
-    // The mode as the owner and the ACL have left it.
+    // Owner, group and mode as the change of owner and the ACL have left them: the comparisons
+    // below read all three, also where the mode needs no change.
     if (::fstat(fd, &st) != 0)
         return errno;
     if ((st.st_mode & 07777) != (old.st_mode & 07777) &&
@@ -215,15 +217,15 @@ int GiveOldFilesAccess(int fd, int oldFile, const struct stat &old) {
     return same ? 0 : EPERM;
 }
 
-// Whether a failure to make the new file, or to give it the old one's access, is a reason to
-// write in place: the system refuses this user that (a folder that refuses a new file, an
+// Whether a failure to make the new file, or to give it the old one's access, calls for
+// writing in place: the system refuses this user that (a folder that refuses a new file, an
 // owner, group or attribute the user cannot give or the new file cannot take), or the disk
 // cannot do it at all (ENOSYS, or ENOTSUP, which is EOPNOTSUPP: a FAT disk through FUSE
 // keeps no modes or owners).
 // Writing in place puts the old file at risk of a disk error part-way, which only a file that
 // cannot be replaced is worth: any other failure (a full disk, a quota, too many open files, a
 // disk error) is a failure of the save, and leaves the old file untouched.
-bool WriteInPlaceInstead(int error) {
+bool CallsForWritingInPlace(int error) {
     return error == EACCES || error == EPERM || error == ENOTSUP || error == ENOSYS;
 }
 
@@ -278,15 +280,15 @@ bool ChooseHowToWrite(BinaryStream::Impl &s, int oldFile, const struct stat &old
     // The folder refuses the user a new file.
     if (s.fd < 0) {
         error = errno;
-        return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
+        return CallsForWritingInPlace(error) && OpenInPlace(s, old, error);
     }
     // The new file cannot be given the old one's owner, group, mode or attributes, by this
-    // user or on this disk.
+    // user, in this user namespace or on this disk.
     error = GiveOldFilesAccess(s.fd, oldFile, old);
     if (error == 0)
         return true;
     DropTemporaryFile(s);
-    return WriteInPlaceInstead(error) && OpenInPlace(s, old, error);
+    return CallsForWritingInPlace(error) && OpenInPlace(s, old, error);
 }
 
 // Sets the file's length back to `length` after a failed write made it longer; false when it

@@ -80,6 +80,17 @@ std::string ReplaceAllB(const std::string &text, const std::string &find,
     return out;
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : parts)
+        text.append(part);
+    return text;
+}
+
 Utf8Character DecodeUtf8(const std::string &text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     const Utf8Character malformed{1, lead, false};

@@ -4,6 +4,7 @@
 #include "editor-test.h"
 
 #include "rb/testdriver.h"
+#include "rb/text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,12 +124,8 @@ TEST_F(FocusAndPlacementTest, TabVisitsTheControlsInTheOrderTheyAreShown) {
 }
 
 std::string Described(const td::ScreenRect &r) {
-    // Appended piece by piece: GCC 12 at -O3 takes "(" + std::to_string(...) for an overlapping
-    // copy (-Wrestrict), a known false alarm.
-    std::string text = "(";
-    text += std::to_string(r.left) + ", " + std::to_string(r.top) + ") ";
-    text += std::to_string(r.width) + " x " + std::to_string(r.height);
-    return text;
+    return rb::Concat({"(", std::to_string(r.left), ", ", std::to_string(r.top), ") ",
+                       std::to_string(r.width), " x ", std::to_string(r.height)});
 }
 
 // Where a window of `size` belongs over `parent`: centred on it, and moved back onto the

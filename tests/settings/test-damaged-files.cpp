@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -111,7 +112,9 @@ const DamageCase kDamageCases[] = {
     {"row count 2^31-1", [](FileParts &f) { f.count = I(0x7FFFFFFF); }, false, 2, 7, "2"},
     {"negative row count", [](FileParts &f) { f.count = I(-5); }, false, 0, 7, "2"},
     {"alias length 2^31-1", [](FileParts &f) { f.alias = I(0x7FFFFFFF); }, false, 0, 7, "2"},
-    {"negative alias length", [](FileParts &f) { f.alias = I(-1); }, true, 2, 7, "2"},
+    {"alias length -1", [](FileParts &f) { f.alias = I(-1); }, false, 0, 7, "2"},
+    {"alias length -2^31 (0x80000000)",
+     [](FileParts &f) { f.alias = I(std::numeric_limits<std::int32_t>::min()); }, false, 0, 7, "2"},
     {"alias record of garbage", [](FileParts &f) { f.alias = I(5) + "junk!"; }, true, 2, 7, "2"},
     {"TEXT row without its text", [](FileParts &f) { f.rows = f.rows.substr(0, 44); }, false, 2, 7,
      "2"},

@@ -1,7 +1,7 @@
 // child-process.h -- running part of a test where it cannot harm the test process or the
-// machine: in a forked child (as another user, without a working folder, with a folder of the
-// test's own as its root, or after process-wide set-up that runs once), and under a guard that
-// turns a hang into a failure.
+// machine: in a forked child (as another user, in a user namespace of its own, without a working
+// folder, with a folder of the test's own as its root, or after process-wide set-up that runs
+// once), and under a guard that turns a hang into a failure.
 #pragma once
 
 #include <fcntl.h>
@@ -139,6 +139,28 @@ inline int WriteSystemFile(const char *path, const std::string &text) {
     return error;
 }
 
+// Takes this process, for good (so: in a child, which has one thread), into a user namespace
+// of its own, where it has every right over what the namespace owns, and where its own user
+// and group are mapped as themselves and no other user or group is: a file of another owner
+// shows the system's overflow user there, as in a sandboxed desktop or a rootless container.
+// 0, or the error number of the step that failed.
+inline int EnterOwnUserNamespace() {
+    const uid_t user = geteuid();
+    const gid_t group = getegid();
+    if (unshare(CLONE_NEWUSER) != 0)
+        return errno;
+    // The system maps a group only once the new namespace has given up setgroups.
+    const std::string maps[][2] = {
+        {"/proc/self/setgroups", "deny"},
+        {"/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1"},
+        {"/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1"},
+    };
+    for (const auto &map : maps)
+        if (const int error = WriteSystemFile(map[0].c_str(), map[1]))
+            return error;
+    return 0;
+}
+
 // Makes `folder` this process's root ("/") and its working folder that root, for good (so: in
 // a child): 0, or the error number of the step that failed. What the process then does at the
 // root, it does in the folder, never at the machine's root. A user without the right to change
@@ -148,19 +170,8 @@ inline int EnterOwnRoot(const std::string &folder) {
     if (chroot(folder.c_str()) != 0) {
         if (errno != EPERM)
             return errno;
-        const uid_t user = geteuid();
-        const gid_t group = getegid();
-        if (unshare(CLONE_NEWUSER) != 0)
-            return errno;
-        // The system maps a group only once the new namespace has given up setgroups.
-        const std::string maps[][2] = {
-            {"/proc/self/setgroups", "deny"},
-            {"/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1"},
-            {"/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1"},
-        };
-        for (const auto &map : maps)
-            if (const int error = WriteSystemFile(map[0].c_str(), map[1]))
-                return error;
+        if (const int error = EnterOwnUserNamespace())
+            return error;
         if (chroot(folder.c_str()) != 0)
             return errno;
     }

@@ -67,18 +67,35 @@ inline bool FailCalls(std::initializer_list<FailingCall> calls) {
     return FailCalls(std::vector<FailingCall>(calls));
 }
 
+// Every call that changes a file's mode, each failing with `error`: pass the result to
+// FailCalls.
+inline std::vector<FailingCall> ModeCalls(int error) {
+    std::vector<FailingCall> calls;
+    for (int call : {SYS_chmod, SYS_fchmod, SYS_fchmodat})
+        calls.push_back({call, 0, error});
+#ifdef SYS_fchmodat2
+    calls.push_back({SYS_fchmodat2, 0, error});
+#endif
+    return calls;
+}
+
+// Every call that changes a file's owner or group, each failing with `error`. Inside a user
+// namespace, an owner or group that the namespace does not map is answered so (EINVAL).
+inline std::vector<FailingCall> OwnerCalls(int error) {
+    std::vector<FailingCall> calls;
+    for (int call : {SYS_chown, SYS_fchown, SYS_lchown, SYS_fchownat})
+        calls.push_back({call, 0, error});
+    return calls;
+}
+
 // Every call that changes a file's mode or owner, each failing with `error`; with
 // `attributes`, the calls that set or remove extended attributes (an ACL among them) too. A
 // disk that keeps none of them, such as a FAT disk through FUSE, answers so (ENOSYS,
 // EOPNOTSUPP): pass the result to FailCalls.
 inline std::vector<FailingCall> ModeOwnerCalls(int error, bool attributes) {
-    std::vector<FailingCall> calls;
-    for (int call : {SYS_chmod, SYS_fchmod, SYS_fchmodat, SYS_chown, SYS_fchown, SYS_lchown,
-                     SYS_fchownat})
-        calls.push_back({call, 0, error});
-#ifdef SYS_fchmodat2
-    calls.push_back({SYS_fchmodat2, 0, error});
-#endif
+    std::vector<FailingCall> calls = ModeCalls(error);
+    for (const FailingCall &call : OwnerCalls(error))
+        calls.push_back(call);
     if (attributes)
         for (int call : {SYS_setxattr, SYS_lsetxattr, SYS_fsetxattr, SYS_removexattr,
                          SYS_lremovexattr, SYS_fremovexattr})

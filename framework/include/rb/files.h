@@ -66,12 +66,13 @@ public:
     // - in place, where a new file could not be the same file to everyone who uses it: the old
     //   file has other hard links; it is mounted on its own; its folder's sticky bit refuses
     //   this user the rename; its folder refuses this user a new file; or its owner, group, mode
-    //   or attributes cannot be given to a new file by this user or on this disk (a FAT disk
-    //   through FUSE), or cannot be read. The file keeps its inode. Close takes the disk room
-    //   for every new byte before an old byte changes, so a full disk, a quota or the file-size
-    //   limit fail with the old file whole; a later failure (a disk error, a full disk that
-    //   copies on write) or an old length that cannot be put back leaves the file part old,
-    //   part new, and the stream says TargetDamaged.
+    //   or attributes cannot be given to a new file by this user, in this user namespace (an
+    //   owner or group that it does not map) or on this disk (a FAT disk through FUSE), or
+    //   cannot be read. The file keeps its inode. Close takes the disk room for every new byte
+    //   before an old byte changes, so a full disk, a quota or the file-size limit fail with
+    //   the old file whole; a later failure (a disk error, a full disk that copies on write) or
+    //   an old length that cannot be put back leaves the file part old, part new, and the
+    //   stream says TargetDamaged.
     // Any other failure to make or fill the new file fails the save with the old file as it was.
     Ref<BinaryStream> CreateBinaryFile(const std::string &fileTypeName);
     // Opens an existing regular file for reading (readWrite false) or reading and writing in

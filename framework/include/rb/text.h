@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,11 @@ std::string Lowercase(const std::string &text);  // ASCII letters only
 // Every occurrence of find replaced, byte by byte, left to right; an empty find changes nothing.
 std::string ReplaceAllB(const std::string &text, const std::string &find,
                         const std::string &replacement);
+// The texts `parts` one after another, as one text. Where a chain of `+` on temporary texts
+// makes GCC 12's optimiser warn of overlapping copies (-Wrestrict, a false alarm that stops a
+// build whose warnings are errors), the pieces are joined here instead: compiled once, in the
+// framework, where it raises no such warning.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 // The character that starts at byte `at` of a UTF-8 text (at < text.size()). A well-formed
 // sequence (no overlong form, no surrogate, nothing past U+10FFFF) is one character; every other

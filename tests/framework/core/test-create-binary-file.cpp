@@ -757,7 +757,8 @@ TEST(CreateBinaryFile, TheTypeMarksComeWithTheFileOrTheSaveFails) {
 // already is replaced; one whose mode, owner or attributes the new file would need is written
 // in place, as where the system refuses them. Either way the file keeps them and holds the new
 // bytes. A disk that fails every change of mode or owner with an error of its own (EIO) shows
-// that none was asked for.
+// that none was asked for; one that fails every change of mode shows it where root gives the
+// new file another user's owner, which leaves the mode as it was.
 TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
     enum Outcome { kReplaced, kInPlace };
     const struct {
@@ -770,7 +771,10 @@ TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
     } cases[] = {
         {"the new file's mode, every change of mode failing with EIO", 0600, false, false,
          ModeOwnerCalls(EIO, false), kReplaced},
-        {"ENOSYS, the new file's mode", 0600, false, false, ModeOwnerCalls(ENOSYS, true), kReplaced},
+        {"another user's file of the new file's mode, every change of mode failing with EIO", 0600,
+         true, false, ModeCalls(EIO), kReplaced},
+        {"ENOSYS, the new file's mode", 0600, false, false, ModeOwnerCalls(ENOSYS, true),
+         kReplaced},
         {"ENOSYS, another mode", 0640, false, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
         {"ENOSYS, another user's file", 0600, true, false, ModeOwnerCalls(ENOSYS, true), kInPlace},
         {"ENOSYS, an attribute", 0600, false, true, ModeOwnerCalls(ENOSYS, true), kInPlace},
@@ -780,8 +784,7 @@ TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
          kInPlace},
         {"EOPNOTSUPP, another user's file", 0600, true, false, ModeOwnerCalls(EOPNOTSUPP, true),
          kInPlace},
-        {"EOPNOTSUPP, an attribute", 0600, false, true, ModeOwnerCalls(EOPNOTSUPP, true),
-         kInPlace},
+        {"EOPNOTSUPP, an attribute", 0600, false, true, ModeOwnerCalls(EOPNOTSUPP, true), kInPlace},
     };
     const uid_t other = 1; // some user other than root; no account needs to exist for it
     SkippedRows skipped(std::size(cases));
@@ -832,6 +835,63 @@ TEST(CreateBinaryFile, ADiskWithoutFileModesSavesOverAnOldFile) {
         } else {
             EXPECT_NE(now.st_ino, old.st_ino) << "written in place";
         }
+        EXPECT_EQ(tmp.Listing(), "doc.setf");
+    }
+    if (const std::string why = skipped.WhyNoneRan(); !why.empty())
+        GTEST_SKIP() << why;
+}
+
+// Inside a user namespace (a sandboxed desktop, a rootless container), an owner or group that
+// the namespace does not map is one that the new file cannot be given: the system answers
+// EINVAL, and the old file is written in place, as where the user may not give the owner. It
+// keeps its owner, group and mode, and holds the new bytes. Shown where every change of owner
+// is answered so, and in a namespace of the test's own that maps root alone, where the old
+// file belongs to a user that it does not map and lets everyone write it.
+TEST(CreateBinaryFile, AnOwnerTheUserNamespaceDoesNotMapIsKeptByWritingInPlace) {
+    const struct {
+        const char *name;
+        bool ownNamespace; // else every change of owner fails with EINVAL
+    } cases[] = {
+        {"every change of owner answered with EINVAL", false},
+        {"a user namespace that maps root alone", true},
+    };
+    const uid_t unmapped = 12345; // a user no namespace of the test maps; no account needed
+    constexpr int kNoNamespace = 124;
+    SkippedRows skipped(std::size(cases));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() != 0) {
+            skipped.Skip(c.name, "only root can give a file to another user");
+            continue;
+        }
+        TempFolder tmp;
+        const std::string path = tmp / "doc.setf";
+        TempFolder::Put(path, "the old file, longer than the new one");
+        ASSERT_EQ(chown(path.c_str(), unmapped, unmapped), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        const struct stat old = Status(path);
+        const ChildResult child = RunInChild([&] {
+            if (c.ownNamespace && EnterOwnUserNamespace() != 0)
+                return kNoNamespace;
+            if (!c.ownNamespace && !FailCalls(OwnerCalls(EINVAL)))
+                return 125;
+            const std::string got = Save(path, "new");
+            std::cerr << "saving gave: " << got << "\n";
+            return got.empty() ? 0 : 1;
+        });
+        if (child.exited && (child.status == 125 || child.status == kNoNamespace)) {
+            skipped.Skip(c.name, child.status == 125 ? kNoCallFilter
+                                                     : "no user namespace can be made here");
+            continue;
+        }
+        ASSERT_TRUE(child.exited) << child.Describe();
+        EXPECT_EQ(child.status, 0) << "not saved";
+        EXPECT_EQ(TempFolder::Get(path), "new");
+        const struct stat now = Status(path);
+        EXPECT_EQ(now.st_ino, old.st_ino) << "replaced";
+        EXPECT_EQ(now.st_uid, unmapped);
+        EXPECT_EQ(now.st_gid, unmapped);
+        EXPECT_EQ(now.st_mode & 07777, 0666u);
         EXPECT_EQ(tmp.Listing(), "doc.setf");
     }
     if (const std::string why = skipped.WhyNoneRan(); !why.empty())

@@ -253,9 +253,12 @@ TEST(Format, InfinityIsTheLargestFiniteValue) {
 
 struct ValCase {
     const char *name;
-    const char *text;
+    std::string text;
     double expected;
 };
+
+// A hundred thousand zeros: a number may have as many digits as the exponent's value.
+const std::string kZeros(100000, '0');
 
 TEST(Val, Table) {
     const ValCase cases[] = {
@@ -272,6 +275,13 @@ TEST(Val, Table) {
         {"huge exponent digits", "1e99999999999999999999", kMax},
         {"underflow", "1e-999", 0},
         {"zero with big exponent", "0e99999", 0},
+        // However many digits shift it, an exponent beyond the range decides the side.
+        {"overflow past a hundred thousand zeros after the point", "0." + kZeros + "1e1000000",
+         kMax},
+        {"underflow past a hundred thousand digits before the point", "1" + kZeros + "e-1000000",
+         0},
+        {"overflow past a hundred thousand comma zeros", "0," + kZeros + "1e1000000", kMax},
+        {"within the range after a hundred thousand zeros", "0." + kZeros + "15e100001", 1.5},
         {"trailing letters", "12abc", 12},
         {"negative", "-3.5", -3.5},
         {"plus", "+2", 2},
@@ -313,7 +323,8 @@ TEST(Val, Table) {
     };
     for (const auto &c : cases) {
         const double got = Val(c.text);
-        EXPECT_EQ(got, c.expected) << c.name << ": Val(\"" << c.text << "\")";
+        EXPECT_EQ(got, c.expected) << c.name << ": Val(\"" << c.text.substr(0, 60)
+                                   << (c.text.size() > 60 ? "..." : "") << "\")";
         EXPECT_TRUE(std::isfinite(got)) << c.name;
     }
 }
