@@ -15,7 +15,8 @@ class SkippedRows {
   public:
     explicit SkippedRows(std::size_t rows) : rows_(rows) {}
     void Skip(const std::string &row, const std::string &why) {
-        std::cout << "Skipped: " << row << ": " << why << "\n";
+        // Flushed at once: a child forked later would otherwise write the buffered line again.
+        std::cout << "Skipped: " << row << ": " << why << std::endl;
         ++skipped_;
         if (std::find(whys_.begin(), whys_.end(), why) == whys_.end())
             whys_.push_back(why);
