@@ -26,10 +26,7 @@ using testdriver::DialogKind;
 using testdriver::DialogRecord;
 
 // Dialogs stand over the front window.
-QWidget *DialogParent() {
-    Ref<Window> front = FrontWindow();
-    return front && front->impl()->widget ? front->impl()->widget.data() : nullptr;
-}
+QWidget *DialogParent() { return gui::FrontWindowWidget(); }
 
 // A dialog of Qt's, placed by the framework's rule for dialogs (gui::CentreOn): centred on
 // its parent and on that window's screen. It is placed once its size is known, as it is

@@ -29,6 +29,8 @@ class QPainter;
 
 namespace rb::gui {
 
+class WindowWidget;
+
 inline QString ToQt(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -108,6 +110,10 @@ bool &ShiftOfKeyInHand();
 
 // Moves an open window to the front (it was activated).
 void BringToFront(Window *window);
+// The widget of the window the user works in, over which dialogs stand: the front open window
+// that has one, passing over `except` and, where `shownOnly`, the windows not shown. Null when
+// there is none.
+WindowWidget *FrontWindowWidget(const Window *except = nullptr, bool shownOnly = false);
 // Puts the window's frame centred on the parent's frame, within the area of the parent's
 // screen that windows may take. A window that the window system has not framed yet is taken
 // to get a frame like the parent's.

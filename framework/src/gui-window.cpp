@@ -73,6 +73,15 @@ static QMargins FrameMargins(const QWidget &window) {
             frame.right() - inside.right(), frame.bottom() - inside.bottom()};
 }
 
+WindowWidget *FrontWindowWidget(const Window *except, bool shownOnly) {
+    for (const Ref<Window> &window : Global().windows) {
+        WindowWidget *widget = window->impl()->widget;
+        if (window.get() != except && widget && (!shownOnly || widget->isVisible()))
+            return widget;
+    }
+    return nullptr;
+}
+
 void CentreOn(QWidget &window, const QWidget &parent) {
     // The size the window's layout gives it, with a frame like the parent's while the window
     // system has given it none yet.
@@ -204,13 +213,8 @@ void Window::Impl::ShowWidget() {
         placed = true;
         // A dialog stands over the window the user works in: the front one shown.
         if (layout.Placement == WindowPlacement::Dialog) {
-            for (const Ref<Window> &other : gui::Global().windows) {
-                gui::WindowWidget *parent = other->impl()->widget;
-                if (other.get() != owner && parent && parent->isVisible()) {
-                    gui::CentreOn(*widget, *parent);
-                    break;
-                }
-            }
+            if (gui::WindowWidget *parent = gui::FrontWindowWidget(owner, true))
+                gui::CentreOn(*widget, *parent);
         }
     }
     widget->show();
