@@ -338,6 +338,17 @@ ScreenRect AvailableScreenArea(Window &window) {
     return FromQt(OpenWidget(window).screen()->availableGeometry());
 }
 
+Ref<Window> TransientParent(Window &window) {
+    const QWindow *handle = OpenWidget(window).windowHandle();
+    const QWindow *parent = handle ? handle->transientParent() : nullptr;
+    if (!parent || handle->type() != Qt::Dialog)
+        return nullptr;
+    for (const Ref<Window> &other : gui::Global().windows)
+        if (other->impl()->widget && other->impl()->widget->windowHandle() == parent)
+            return other;
+    return nullptr;
+}
+
 void Click(Window &window, const std::string &control, std::int32_t x, std::int32_t y) {
     QWidget *target = ControlWidget(window, control);
     Activate(window);

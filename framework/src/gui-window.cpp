@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -190,7 +191,10 @@ void Window::Impl::ApplyLayoutToWidget() {
         return;
     widget->setWindowTitle(gui::WindowTitle(gui::ToQt(title)));
     content->setFixedSize(layout.Width, layout.Height);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A dialog is one for the window system too: an X11 window manager learns which window
+    // another belongs to only for a window of the dialog type.
+    Qt::WindowFlags flags = layout.Placement == WindowPlacement::Dialog ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (layout.CloseButton)
         flags |= Qt::WindowCloseButtonHint;
     if (layout.MinimizeButton)
@@ -211,10 +215,18 @@ void Window::Impl::ShowWidget() {
     EnsureWidget();
     if (!placed) {
         placed = true;
-        // A dialog stands over the window the user works in: the front one shown.
+        // A dialog stands over the window the user works in: the front one shown. The window
+        // system keeps it over that window, and places it there where it ignores a program's
+        // move (Wayland); elsewhere it is centred on it. The widget keeps no Qt parent, which
+        // would delete it with that window: the dialog outlives a window that closes first, and
+        // the window system's link to a closed window lapses with it.
         if (layout.Placement == WindowPlacement::Dialog) {
-            if (gui::WindowWidget *parent = gui::FrontWindowWidget(owner, true))
+            if (gui::WindowWidget *parent = gui::FrontWindowWidget(owner, true)) {
+                // Moved before its native window is made, the window is placed by its frame.
                 gui::CentreOn(*widget, *parent);
+                (void)widget->winId(); // the native window, which takes the link
+                widget->windowHandle()->setTransientParent(parent->windowHandle());
+            }
         }
     }
     widget->show();

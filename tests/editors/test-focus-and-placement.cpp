@@ -208,4 +208,45 @@ TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWind
     }
 }
 
+// An editor is a dialog of the drawing window that opened it for the window system too, which
+// keeps it over that window and, where it places windows itself (Wayland ignores a program's
+// move), places it there: each of two drawing windows gets its own editor. A document window
+// belongs to none. An editor whose drawing window closes first stays open and answers, kept
+// over no window.
+TEST_F(FocusAndPlacementTest, AnEditorIsKeptOverTheDrawingWindowThatOpenedIt) {
+    rb::Ref<DrawingWindow> second = NewDrawingWindow();
+    const auto which = [&](const rb::Ref<rb::Window> &window) -> std::string {
+        if (!window)
+            return "no window";
+        if (window == rb::Ref<rb::Window>(w))
+            return "the first drawing window";
+        if (window == rb::Ref<rb::Window>(second))
+            return "the second drawing window";
+        return "the window \"" + window->Title() + "\"";
+    };
+    std::vector<rb::Ref<ElementEditor>> editors;
+    for (const rb::Ref<DrawingWindow> &drawing : {w, second}) {
+        SCOPED_TRACE("the editor of " + which(drawing));
+        const std::size_t before = OpenEditors().size();
+        td::Click(*drawing, "BevelButton2");
+        ASSERT_EQ(OpenEditors().size(), before + 1);
+        const rb::Ref<ElementEditor> editor = OpenEditors().front();
+        EXPECT_EQ(which(td::TransientParent(*editor)), which(drawing));
+        EXPECT_EQ(which(td::TransientParent(*drawing)), "no window");
+        editors.push_back(editor);
+    }
+
+    second->dirty = false; // it closes without asking to save
+    second->Window::Close();
+    td::ProcessEvents();
+    const rb::Ref<ElementEditor> orphan = editors[1];
+    ASSERT_TRUE(orphan->IsOpen());
+    EXPECT_TRUE(orphan->Visible());
+    EXPECT_EQ(which(td::TransientParent(*orphan)), "no window");
+    EXPECT_EQ(which(td::TransientParent(*editors[0])), "the first drawing window");
+    td::Click(*orphan, "PushButton2");
+    EXPECT_FALSE(orphan->IsOpen()) << "Cancel did not close the editor";
+    td::Click(*editors[0], "PushButton2");
+}
+
 } // namespace
