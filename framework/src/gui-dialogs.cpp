@@ -25,8 +25,14 @@ namespace {
 using testdriver::DialogKind;
 using testdriver::DialogRecord;
 
-// Dialogs stand over the front window.
-QWidget *DialogParent() { return gui::FrontWindowWidget(); }
+// Dialogs stand over the front window, where the window system has put it: a window just shown
+// may not have its place yet.
+QWidget *DialogParent() {
+    if (gui::WindowWidget *front = gui::FrontWindowWidget())
+        gui::AwaitWindowSystem(*front);
+    // The wait ran events, which may have brought another window to the front.
+    return gui::FrontWindowWidget();
+}
 
 // A dialog of Qt's, placed by the framework's rule for dialogs (gui::CentreOn): centred on
 // its parent and on that window's screen. It is placed once its size is known, as it is

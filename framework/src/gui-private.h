@@ -9,6 +9,7 @@
 #include "rb/menus.h"
 #include "rb/window.h"
 
+#include <QEventLoop>
 #include <QFont>
 #include <QMainWindow>
 #include <QObject>
@@ -131,17 +132,31 @@ QString ApplicationName();
 std::string TypeName(const std::type_info &type);
 
 // A window's top-level widget: forwards the close box, activation and the Return and Escape
-// keys to the window.
+// keys to the window, and notes when the window system shows it.
 class WindowWidget : public QMainWindow {
   public:
     explicit WindowWidget(Window::Impl *owner);
     Window::Impl *owner;
+    // Shown by the framework and not yet by the window system, which may yet move it: a window
+    // manager places a new window as it shows it, and the window learns of its place through
+    // the event loop.
+    bool awaitingWindowSystem = false;
+    // The loop of AwaitWindowSystem, while it waits for this window.
+    QPointer<QEventLoop> windowSystemWait;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Watches the native window (QWindow), which the window system shows and hides.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// Runs the event loop, user input aside, until the window system has shown a window that the
+// framework has just shown, and has so given it its place: a dialog centred on it before then
+// would stand where the window was before the window system placed it. A second at most; a
+// window still not shown by then (shown minimised, say) is taken to stand where it stands.
+void AwaitWindowSystem(WindowWidget &window);
 
 // One menu item as a window shows it.
 struct MenuEntry {

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -59,6 +60,31 @@ bool CloseAllWindows(bool forGood) {
             windows.erase(found);
     }
     return true;
+}
+
+bool WindowWidget::eventFilter(QObject *watched, QEvent *event) {
+    // Shown by the window system, the window has its place; hidden, it waits for none.
+    if (watched == windowHandle() &&
+        ((event->type() == QEvent::Expose && windowHandle()->isExposed()) ||
+         event->type() == QEvent::Hide)) {
+        awaitingWindowSystem = false;
+        if (windowSystemWait)
+            windowSystemWait->quit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void AwaitWindowSystem(WindowWidget &window) {
+    if (!window.awaitingWindowSystem || !window.isVisible() || window.windowSystemWait)
+        return;
+    QPointer<WindowWidget> waiting(&window);
+    QEventLoop wait;
+    window.windowSystemWait = &wait;
+    // A window manager shows a window within milliseconds; a second leaves room for a slow one.
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (waiting)
+        waiting->awaitingWindowSystem = false;
 }
 
 void WindowWidget::changeEvent(QEvent *event) {
@@ -228,6 +254,12 @@ void Window::Impl::ShowWidget() {
                 widget->windowHandle()->setTransientParent(parent->windowHandle());
             }
         }
+    }
+    if (!widget->isVisible()) {
+        // The native window is watched from before it is shown.
+        (void)widget->winId();
+        widget->windowHandle()->installEventFilter(widget);
+        widget->awaitingWindowSystem = true;
     }
     widget->show();
 }
