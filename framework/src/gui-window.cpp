@@ -115,7 +115,8 @@ void CentreOn(QWidget &window, const QWidget &parent) {
     if (window.layout())
         window.layout()->activate();
     const QMargins own = FrameMargins(window);
-    const QSize frameSize = window.size().grownBy(own.isNull() ? FrameMargins(parent) : own);
+    const QMargins margins = own.isNull() ? FrameMargins(parent) : own;
+    const QSize frameSize = window.size().grownBy(margins);
     const QRect parentFrame = parent.frameGeometry();
     QPoint topLeft(parentFrame.left() + (parentFrame.width() - frameSize.width()) / 2,
                    parentFrame.top() + (parentFrame.height() - frameSize.height()) / 2);
@@ -126,6 +127,10 @@ void CentreOn(QWidget &window, const QWidget &parent) {
         std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() - frameSize.width())));
     topLeft.setY(
         std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() - frameSize.height())));
+    // A window that has its native window but no frame yet moves by its inside's corner, which
+    // the window system then frames where it stands.
+    if (own.isNull() && window.testAttribute(Qt::WA_WState_Created))
+        topLeft += QPoint(margins.left(), margins.top());
     window.move(topLeft);
 }
 
