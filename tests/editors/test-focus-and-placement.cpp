@@ -6,6 +6,7 @@
 #include "rb/testdriver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -134,12 +135,18 @@ TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWind
         {"the drawing window away from the screen's top left", area.left + 90, area.top + 70},
         {"the drawing window at the screen's bottom right corner", area.left + area.width - 150,
          area.top + area.height - 120},
+        {"the drawing window dragged partly past the screen's top left corner", area.left - 300,
+         area.top - 150},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         td::MoveWindow(*w, c.left, c.top);
         const td::ScreenRect drawing = td::WindowFrame(*w);
-        ASSERT_EQ(drawing.left, c.left) << "the drawing window did not move";
+        // The platform may nudge a window past the screen's edge by its frame's border.
+        ASSERT_TRUE(std::abs(drawing.left - c.left) <= kFrameSlack &&
+                    std::abs(drawing.top - c.top) <= kFrameSlack)
+            << "the drawing window, dragged to (" << c.left << ", " << c.top << "), stands at "
+            << Described(drawing);
         rb::Ref<ElementEditor> e = Press("BevelButton5");
         ASSERT_TRUE(e);
         ExpectOver("the editor", td::WindowFrame(*e), drawing, area);

@@ -79,17 +79,14 @@ td::ScreenRect CentredOver(const td::ScreenRect &parent, const td::ScreenRect &s
             size.height};
 }
 
-// A few pixels of slack for the window frame's rounding.
-constexpr std::int32_t kSlack = 3;
-
 } // namespace
 
 void ExpectOver(const std::string &what, const td::ScreenRect &shown, const td::ScreenRect &parent,
                 const td::ScreenRect &area) {
     const td::ScreenRect expected = CentredOver(parent, shown, area);
     EXPECT_TRUE(shown.width > 0 && shown.height > 0) << what << " was not shown";
-    EXPECT_TRUE(std::abs(shown.left - expected.left) <= kSlack &&
-                std::abs(shown.top - expected.top) <= kSlack)
+    EXPECT_TRUE(std::abs(shown.left - expected.left) <= kFrameSlack &&
+                std::abs(shown.top - expected.top) <= kFrameSlack)
         << what << " stands at " << Described(shown) << ", expected " << Described(expected)
         << ", over " << Described(parent) << " on the screen's area " << Described(area);
     EXPECT_TRUE(shown.left >= area.left && shown.top >= area.top &&

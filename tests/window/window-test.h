@@ -37,11 +37,12 @@ void SetFieldText(DrawingWindow &w, const std::string &name, const std::string &
 // Appends an element row: the record in column 0 and, for a TEXT, its string in column 3.
 void AddElement(DrawingWindow &w, const std::string &record, const std::string &text = "");
 
+// A few pixels of slack for the rounding of window frames.
+constexpr std::int32_t kFrameSlack = 3;
 // A rectangle on the screen as "(left, top) width x height".
 std::string Described(const rb::testdriver::ScreenRect &r);
 // Expects the frame `shown` of a dialog (named `what`) to stand centred over the frame `parent`,
-// or, where that would leave the screen's `area`, moved back into it; to a few pixels, for the
-// rounding of window frames.
+// or, where that would leave the screen's `area`, moved back into it; to kFrameSlack pixels.
 void ExpectOver(const std::string &what, const rb::testdriver::ScreenRect &shown,
                 const rb::testdriver::ScreenRect &parent, const rb::testdriver::ScreenRect &area);
 
