@@ -3,7 +3,8 @@
 //
 // A drawing window opens a dialog on one row of its element list and calls init with the
 // list, the row and whether the row is a new element's placeholder. The dialog is not modal;
-// it opens centred over the drawing window that opened it.
+// it opens centred over the drawing window that opened it, which the window system keeps it
+// over (a dialog window, window.h).
 // "OK" checks the fields, writes the row's record, description, colour text (and a TEXT's
 // string) and closes; "Cancel" removes a placeholder row and closes; the close box just
 // closes. Clicking the colour swatch picks the element's colour.

@@ -25,10 +25,13 @@ namespace {
 using testdriver::DialogKind;
 using testdriver::DialogRecord;
 
-// Dialogs stand over the front window.
+// Dialogs stand over the front window, where the window system has put it: a window just shown
+// may not have its place yet.
 QWidget *DialogParent() {
-    Ref<Window> front = FrontWindow();
-    return front && front->impl()->widget ? front->impl()->widget.data() : nullptr;
+    if (gui::WindowWidget *front = gui::FrontWindowWidget())
+        gui::AwaitWindowSystem(*front);
+    // The wait ran events, which may have brought another window to the front.
+    return gui::FrontWindowWidget();
 }
 
 // A dialog of Qt's, placed by the framework's rule for dialogs (gui::CentreOn): centred on

@@ -9,6 +9,7 @@
 #include "rb/menus.h"
 #include "rb/window.h"
 
+#include <QEventLoop>
 #include <QFont>
 #include <QMainWindow>
 #include <QObject>
@@ -28,6 +29,8 @@ class QMessageBox;
 class QPainter;
 
 namespace rb::gui {
+
+class WindowWidget;
 
 inline QString ToQt(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -108,6 +111,10 @@ bool &ShiftOfKeyInHand();
 
 // Moves an open window to the front (it was activated).
 void BringToFront(Window *window);
+// The widget of the window the user works in, over which dialogs stand: the front open window
+// that has one, passing over `except` and, where `shownOnly`, the windows not shown. Null when
+// there is none.
+WindowWidget *FrontWindowWidget(const Window *except = nullptr, bool shownOnly = false);
 // Puts the window's frame centred on the parent's frame, within the area of the parent's
 // screen that windows may take. A window that the window system has not framed yet is taken
 // to get a frame like the parent's.
@@ -125,17 +132,31 @@ QString ApplicationName();
 std::string TypeName(const std::type_info &type);
 
 // A window's top-level widget: forwards the close box, activation and the Return and Escape
-// keys to the window.
+// keys to the window, and notes when the window system shows it.
 class WindowWidget : public QMainWindow {
   public:
     explicit WindowWidget(Window::Impl *owner);
     Window::Impl *owner;
+    // Shown by the framework and not yet by the window system, which may yet move it: a window
+    // manager places a new window as it shows it, and the window learns of its place through
+    // the event loop.
+    bool awaitingWindowSystem = false;
+    // The loop of AwaitWindowSystem, while it waits for this window.
+    QPointer<QEventLoop> windowSystemWait;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Watches the native window (QWindow), which the window system shows and hides.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// Runs the event loop, user input aside, until the window system has shown a window that the
+// framework has just shown, and has so given it its place: a dialog centred on it before then
+// would stand where the window was before the window system placed it. A second at most; a
+// window still not shown by then (shown minimised, say) is taken to stand where it stands.
+void AwaitWindowSystem(WindowWidget &window);
 
 // One menu item as a window shows it.
 struct MenuEntry {

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 // The platform's entry points for input as if from the window system; QtTest uses the same.
@@ -45,6 +46,8 @@ struct Driver {
     std::vector<std::string> urls;
     bool shift = false;
     int timestamp = 1000;
+    // Where the window system puts a new window (PlaceNewWindowsAt).
+    std::optional<QPoint> newWindowPlace;
 };
 
 Driver &TheDriver() {
@@ -198,6 +201,47 @@ bool ShiftKey() { return TheDriver().shift; }
 
 namespace {
 
+// The window manager of PlaceNewWindowsAt. The offscreen platform shows a window where the
+// program put it, at once: this one moves a window that has no place of its own as the window
+// system shows it for the first time, and the move reaches the window as a window manager's
+// does, through the event loop.
+class WindowManager : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *window = event->type() == QEvent::Expose ? qobject_cast<QWindow *>(watched) : nullptr;
+        if (window && window->isTopLevel() && window->isExposed() &&
+            !window->property(kShown).toBool()) {
+            window->setProperty(kShown, true);
+            const std::optional<QPoint> &place = TheDriver().newWindowPlace;
+            if (place && !PlacedByProgram(*window))
+                window->setFramePosition(*place);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    static constexpr const char *kShown = "rbShownByTheWindowSystem";
+
+    static bool PlacedByProgram(const QWindow &window) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == &window)
+                return widget->testAttribute(Qt::WA_Moved);
+        return true;
+    }
+};
+
+// The window manager watches every window from the start, so that it knows which it has shown.
+void StartWindowManager() {
+    static QPointer<WindowManager> manager;
+    if (manager || !QCoreApplication::instance())
+        return;
+    manager = new WindowManager(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(manager);
+}
+
 // The offscreen platform's notes on what it cannot do (raise a window, grab the keyboard)
 // would bury a test's own output; everything else Qt says still shows.
 QtMessageHandler qtHandler = nullptr;
@@ -218,14 +262,15 @@ namespace testdriver {
 void Start() {
     Driver &driver = TheDriver();
     driver.active = true;
-    if (RuntimeInitialized())
-        return;
-    // Headless whatever the environment says.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(FilterQtMessages);
-    static char name[] = "rbtest";
-    static char *argv[] = {name, nullptr};
-    RuntimeInit(1, argv);
+    if (!RuntimeInitialized()) {
+        // Headless whatever the environment says.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtHandler = qInstallMessageHandler(FilterQtMessages);
+        static char name[] = "rbtest";
+        static char *argv[] = {name, nullptr};
+        RuntimeInit(1, argv);
+    }
+    StartWindowManager();
 }
 
 bool Active() { return TheDriver().active; }
@@ -241,6 +286,7 @@ void Reset() {
     driver.launches.clear();
     driver.urls.clear();
     driver.shift = false;
+    driver.newWindowPlace.reset();
     state.documents.clear();
     FreeClock();
 }
@@ -328,8 +374,23 @@ void MoveWindow(Window &window, std::int32_t left, std::int32_t top) {
     ProcessEvents();
 }
 
+void PlaceNewWindowsAt(std::int32_t left, std::int32_t top) {
+    TheDriver().newWindowPlace = QPoint(left, top);
+}
+
 ScreenRect AvailableScreenArea(Window &window) {
     return FromQt(OpenWidget(window).screen()->availableGeometry());
+}
+
+Ref<Window> TransientParent(Window &window) {
+    const QWindow *handle = OpenWidget(window).windowHandle();
+    const QWindow *parent = handle ? handle->transientParent() : nullptr;
+    if (!parent || handle->type() != Qt::Dialog)
+        return nullptr;
+    for (const Ref<Window> &other : gui::Global().windows)
+        if (other->impl()->widget && other->impl()->widget->windowHandle() == parent)
+            return other;
+    return nullptr;
 }
 
 void Click(Window &window, const std::string &control, std::int32_t x, std::int32_t y) {

@@ -10,6 +10,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -60,6 +62,31 @@ bool CloseAllWindows(bool forGood) {
     return true;
 }
 
+bool WindowWidget::eventFilter(QObject *watched, QEvent *event) {
+    // Shown by the window system, the window has its place; hidden, it waits for none.
+    if (watched == windowHandle() &&
+        ((event->type() == QEvent::Expose && windowHandle()->isExposed()) ||
+         event->type() == QEvent::Hide)) {
+        awaitingWindowSystem = false;
+        if (windowSystemWait)
+            windowSystemWait->quit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void AwaitWindowSystem(WindowWidget &window) {
+    if (!window.awaitingWindowSystem || !window.isVisible() || window.windowSystemWait)
+        return;
+    QPointer<WindowWidget> waiting(&window);
+    QEventLoop wait;
+    window.windowSystemWait = &wait;
+    // A window manager shows a window within milliseconds; a second leaves room for a slow one.
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (waiting)
+        waiting->awaitingWindowSystem = false;
+}
+
 void WindowWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ActivationChange && owner && isActiveWindow())
         BringToFront(owner->owner);
@@ -73,13 +100,23 @@ static QMargins FrameMargins(const QWidget &window) {
             frame.right() - inside.right(), frame.bottom() - inside.bottom()};
 }
 
+WindowWidget *FrontWindowWidget(const Window *except, bool shownOnly) {
+    for (const Ref<Window> &window : Global().windows) {
+        WindowWidget *widget = window->impl()->widget;
+        if (window.get() != except && widget && (!shownOnly || widget->isVisible()))
+            return widget;
+    }
+    return nullptr;
+}
+
 void CentreOn(QWidget &window, const QWidget &parent) {
     // The size the window's layout gives it, with a frame like the parent's while the window
     // system has given it none yet.
     if (window.layout())
         window.layout()->activate();
     const QMargins own = FrameMargins(window);
-    const QSize frameSize = window.size().grownBy(own.isNull() ? FrameMargins(parent) : own);
+    const QMargins margins = own.isNull() ? FrameMargins(parent) : own;
+    const QSize frameSize = window.size().grownBy(margins);
     const QRect parentFrame = parent.frameGeometry();
     QPoint topLeft(parentFrame.left() + (parentFrame.width() - frameSize.width()) / 2,
                    parentFrame.top() + (parentFrame.height() - frameSize.height()) / 2);
@@ -90,6 +127,10 @@ void CentreOn(QWidget &window, const QWidget &parent) {
         std::max(area.left(), std::min(topLeft.x(), area.x() + area.width() - frameSize.width())));
     topLeft.setY(
         std::max(area.top(), std::min(topLeft.y(), area.y() + area.height() - frameSize.height())));
+    // A window that has its native window but no frame yet moves by its inside's corner, which
+    // the window system then frames where it stands.
+    if (own.isNull() && window.testAttribute(Qt::WA_WState_Created))
+        topLeft += QPoint(margins.left(), margins.top());
     window.move(topLeft);
 }
 
@@ -181,7 +222,10 @@ void Window::Impl::ApplyLayoutToWidget() {
         return;
     widget->setWindowTitle(gui::WindowTitle(gui::ToQt(title)));
     content->setFixedSize(layout.Width, layout.Height);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A dialog is one for the window system too: an X11 window manager learns which window
+    // another belongs to only for a window of the dialog type.
+    Qt::WindowFlags flags = layout.Placement == WindowPlacement::Dialog ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (layout.CloseButton)
         flags |= Qt::WindowCloseButtonHint;
     if (layout.MinimizeButton)
@@ -202,16 +246,25 @@ void Window::Impl::ShowWidget() {
     EnsureWidget();
     if (!placed) {
         placed = true;
-        // A dialog stands over the window the user works in: the front one shown.
+        // A dialog stands over the window the user works in: the front one shown. The window
+        // system keeps it over that window, and places it there where it ignores a program's
+        // move (Wayland); elsewhere it is centred on it. The widget keeps no Qt parent, which
+        // would delete it with that window: the dialog outlives a window that closes first, and
+        // the window system's link to a closed window lapses with it.
         if (layout.Placement == WindowPlacement::Dialog) {
-            for (const Ref<Window> &other : gui::Global().windows) {
-                gui::WindowWidget *parent = other->impl()->widget;
-                if (other.get() != owner && parent && parent->isVisible()) {
-                    gui::CentreOn(*widget, *parent);
-                    break;
-                }
+            if (gui::WindowWidget *parent = gui::FrontWindowWidget(owner, true)) {
+                // Moved before its native window is made, the window is placed by its frame.
+                gui::CentreOn(*widget, *parent);
+                (void)widget->winId(); // the native window, which takes the link
+                widget->windowHandle()->setTransientParent(parent->windowHandle());
             }
         }
+    }
+    if (!widget->isVisible()) {
+        // The native window is watched from before it is shown.
+        (void)widget->winId();
+        widget->windowHandle()->installEventFilter(widget);
+        widget->awaitingWindowSystem = true;
     }
     widget->show();
 }

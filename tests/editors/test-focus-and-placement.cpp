@@ -4,7 +4,6 @@
 #include "editor-test.h"
 
 #include "rb/testdriver.h"
-#include "rb/text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,42 +122,6 @@ TEST_F(FocusAndPlacementTest, TabVisitsTheControlsInTheOrderTheyAreShown) {
     }
 }
 
-std::string Described(const td::ScreenRect &r) {
-    return rb::Concat({"(", std::to_string(r.left), ", ", std::to_string(r.top), ") ",
-                       std::to_string(r.width), " x ", std::to_string(r.height)});
-}
-
-// Where a window of `size` belongs over `parent`: centred on it, and moved back onto the
-// screen's area where that would leave it.
-td::ScreenRect CentredOver(const td::ScreenRect &parent, const td::ScreenRect &size,
-                           const td::ScreenRect &area) {
-    auto place = [](std::int32_t parentStart, std::int32_t parentLength, std::int32_t length,
-                    std::int32_t areaStart, std::int32_t areaLength) {
-        const std::int32_t centred = parentStart + (parentLength - length) / 2;
-        return std::max(areaStart, std::min(centred, areaStart + areaLength - length));
-    };
-    return {place(parent.left, parent.width, size.width, area.left, area.width),
-            place(parent.top, parent.height, size.height, area.top, area.height), size.width,
-            size.height};
-}
-
-// A few pixels of slack for the window frame's rounding.
-constexpr std::int32_t kSlack = 3;
-
-void ExpectOver(const std::string &what, const td::ScreenRect &shown, const td::ScreenRect &parent,
-                const td::ScreenRect &area) {
-    const td::ScreenRect expected = CentredOver(parent, shown, area);
-    EXPECT_TRUE(shown.width > 0 && shown.height > 0) << what << " was not shown";
-    EXPECT_TRUE(std::abs(shown.left - expected.left) <= kSlack &&
-                std::abs(shown.top - expected.top) <= kSlack)
-        << what << " stands at " << Described(shown) << ", expected " << Described(expected)
-        << ", over " << Described(parent) << " on the screen's area " << Described(area);
-    EXPECT_TRUE(shown.left >= area.left && shown.top >= area.top &&
-                shown.left + shown.width <= area.left + area.width &&
-                shown.top + shown.height <= area.top + area.height)
-        << what << " at " << Described(shown) << " leaves the screen's area " << Described(area);
-}
-
 // An editor opens centred over its drawing window, and its message and colour picker over it;
 // each stays on the screen where the window it belongs to stands at the screen's edge. A new
 // drawing window, a document, opens where the window system puts it, wherever the others are.
@@ -172,12 +135,18 @@ TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWind
         {"the drawing window away from the screen's top left", area.left + 90, area.top + 70},
         {"the drawing window at the screen's bottom right corner", area.left + area.width - 150,
          area.top + area.height - 120},
+        {"the drawing window dragged partly past the screen's top left corner", area.left - 300,
+         area.top - 150},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         td::MoveWindow(*w, c.left, c.top);
         const td::ScreenRect drawing = td::WindowFrame(*w);
-        ASSERT_EQ(drawing.left, c.left) << "the drawing window did not move";
+        // The platform may nudge a window past the screen's edge by its frame's border.
+        ASSERT_TRUE(std::abs(drawing.left - c.left) <= kFrameSlack &&
+                    std::abs(drawing.top - c.top) <= kFrameSlack)
+            << "the drawing window, dragged to (" << c.left << ", " << c.top << "), stands at "
+            << Described(drawing);
         rb::Ref<ElementEditor> e = Press("BevelButton5");
         ASSERT_TRUE(e);
         ExpectOver("the editor", td::WindowFrame(*e), drawing, area);
@@ -203,6 +172,47 @@ TEST_F(FocusAndPlacementTest, EditorsMessagesAndTheColourPickerOpenOverTheirWind
             << Described(systemPlace) << " as the first did";
         another->Window::Close();
     }
+}
+
+// An editor is a dialog of the drawing window that opened it for the window system too, which
+// keeps it over that window and, where it places windows itself (Wayland ignores a program's
+// move), places it there: each of two drawing windows gets its own editor. A document window
+// belongs to none. An editor whose drawing window closes first stays open and answers, kept
+// over no window.
+TEST_F(FocusAndPlacementTest, AnEditorIsKeptOverTheDrawingWindowThatOpenedIt) {
+    rb::Ref<DrawingWindow> second = NewDrawingWindow();
+    const auto which = [&](const rb::Ref<rb::Window> &window) -> std::string {
+        if (!window)
+            return "no window";
+        if (window == rb::Ref<rb::Window>(w))
+            return "the first drawing window";
+        if (window == rb::Ref<rb::Window>(second))
+            return "the second drawing window";
+        return "the window \"" + window->Title() + "\"";
+    };
+    std::vector<rb::Ref<ElementEditor>> editors;
+    for (const rb::Ref<DrawingWindow> &drawing : {w, second}) {
+        SCOPED_TRACE("the editor of " + which(drawing));
+        const std::size_t before = OpenEditors().size();
+        td::Click(*drawing, "BevelButton2");
+        ASSERT_EQ(OpenEditors().size(), before + 1);
+        const rb::Ref<ElementEditor> editor = OpenEditors().front();
+        EXPECT_EQ(which(td::TransientParent(*editor)), which(drawing));
+        EXPECT_EQ(which(td::TransientParent(*drawing)), "no window");
+        editors.push_back(editor);
+    }
+
+    second->dirty = false; // it closes without asking to save
+    second->Window::Close();
+    td::ProcessEvents();
+    const rb::Ref<ElementEditor> orphan = editors[1];
+    ASSERT_TRUE(orphan->IsOpen());
+    EXPECT_TRUE(orphan->Visible());
+    EXPECT_EQ(which(td::TransientParent(*orphan)), "no window");
+    EXPECT_EQ(which(td::TransientParent(*editors[0])), "the first drawing window");
+    td::Click(*orphan, "PushButton2");
+    EXPECT_FALSE(orphan->IsOpen()) << "Cancel did not close the editor";
+    td::Click(*editors[0], "PushButton2");
 }
 
 } // namespace

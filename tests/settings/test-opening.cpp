@@ -150,6 +150,45 @@ TEST_F(WindowTest, OnlyFilesReadWholeStayTheWindowsSettingsFile) {
     }
 }
 
+// The message that a file is no settings file stands over its new window where the window
+// system has put that window, whether the file was named on the command line (start-up opens it
+// so) or chosen with File › Open. A window manager places a new window as it shows it: the
+// window learns of its place only once the program has gone on to the message.
+TEST_F(WindowTest, TheDamagedFileMessageStandsOverItsWindowWhereTheWindowSystemPutIt) {
+    TempFolder::Put(folder / "doc.setf", "%PDF-1.4\r1 0 obj\r[/PDF]\r");
+    const struct {
+        const char *name;
+        std::function<void()> open;
+    } cases[] = {
+        {"named on the command line",
+         [] {
+             td::Script({td::MessageButton("OK")});
+             App()->OpenDocument(rb::GetFolderItem("doc.setf"));
+         }},
+        {"chosen with File › Open",
+         [&] {
+             td::Script({td::OpenDialog(folder / "doc.setf"), td::MessageButton("OK")});
+             App()->_FileOpen_Action();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        td::Reset();
+        const td::ScreenRect placed{130, 90, 0, 0};
+        td::PlaceNewWindowsAt(placed.left, placed.top);
+        c.open();
+        ASSERT_EQ(DrawingWindows().size(), 1u);
+        ASSERT_FALSE(td::Dialogs().empty());
+        const td::DialogRecord &message = td::Dialogs().back();
+        ASSERT_EQ(message.text.rfind(kDamaged, 0), 0u) << message.text;
+        rb::Ref<DrawingWindow> w = DrawingWindows()[0];
+        const td::ScreenRect window = td::WindowFrame(*w);
+        ASSERT_TRUE(window.left == placed.left && window.top == placed.top)
+            << "the window system put the window at " << Described(window);
+        ExpectOver("the message", message.frame, window, td::AvailableScreenArea(*w));
+    }
+}
+
 // In a child: opens `name` and tells how the window took it: 0 when it is no document, the
 // window forgets it and the message is "Unable to open the file doc.setf" and `reason`;
 // 1: no window, 2: the window kept the file, 3: another message.

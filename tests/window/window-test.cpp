@@ -6,10 +6,12 @@
 #include "program-shell.h"
 
 #include "rb/testdriver.h"
+#include "rb/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <sys/wait.h>
@@ -49,6 +51,45 @@ void AddElement(DrawingWindow &w, const std::string &record, const std::string &
     rb::Ref<rb::Listbox> list = w.ControlByName<rb::Listbox>("ListBox1");
     list->AddRow(record);
     list->SetCell(list->LastIndex(), 3, text);
+}
+
+namespace td = rb::testdriver;
+
+std::string Described(const td::ScreenRect &r) {
+    return rb::Concat({"(", std::to_string(r.left), ", ", std::to_string(r.top), ") ",
+                       std::to_string(r.width), " x ", std::to_string(r.height)});
+}
+
+namespace {
+
+// Where a window of `size` belongs over `parent`: centred on it, and moved back onto the
+// screen's area where that would leave it.
+td::ScreenRect CentredOver(const td::ScreenRect &parent, const td::ScreenRect &size,
+                           const td::ScreenRect &area) {
+    auto place = [](std::int32_t parentStart, std::int32_t parentLength, std::int32_t length,
+                    std::int32_t areaStart, std::int32_t areaLength) {
+        const std::int32_t centred = parentStart + (parentLength - length) / 2;
+        return std::max(areaStart, std::min(centred, areaStart + areaLength - length));
+    };
+    return {place(parent.left, parent.width, size.width, area.left, area.width),
+            place(parent.top, parent.height, size.height, area.top, area.height), size.width,
+            size.height};
+}
+
+} // namespace
+
+void ExpectOver(const std::string &what, const td::ScreenRect &shown, const td::ScreenRect &parent,
+                const td::ScreenRect &area) {
+    const td::ScreenRect expected = CentredOver(parent, shown, area);
+    EXPECT_TRUE(shown.width > 0 && shown.height > 0) << what << " was not shown";
+    EXPECT_TRUE(std::abs(shown.left - expected.left) <= kFrameSlack &&
+                std::abs(shown.top - expected.top) <= kFrameSlack)
+        << what << " stands at " << Described(shown) << ", expected " << Described(expected)
+        << ", over " << Described(parent) << " on the screen's area " << Described(area);
+    EXPECT_TRUE(shown.left >= area.left && shown.top >= area.top &&
+                shown.left + shown.width <= area.left + area.width &&
+                shown.top + shown.height <= area.top + area.height)
+        << what << " at " << Described(shown) << " leaves the screen's area " << Described(area);
 }
 
 std::string PageContent(const std::string &pdfPath, bool *ok) {

@@ -8,6 +8,8 @@
 #include "run-command.h"
 #include "temp-folder.h"
 
+#include "rb/testdriver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,6 +36,15 @@ std::string FieldText(DrawingWindow &w, const std::string &name);
 void SetFieldText(DrawingWindow &w, const std::string &name, const std::string &text);
 // Appends an element row: the record in column 0 and, for a TEXT, its string in column 3.
 void AddElement(DrawingWindow &w, const std::string &record, const std::string &text = "");
+
+// A few pixels of slack for the rounding of window frames.
+constexpr std::int32_t kFrameSlack = 3;
+// A rectangle on the screen as "(left, top) width x height".
+std::string Described(const rb::testdriver::ScreenRect &r);
+// Expects the frame `shown` of a dialog (named `what`) to stand centred over the frame `parent`,
+// or, where that would leave the screen's `area`, moved back into it; to kFrameSlack pixels.
+void ExpectOver(const std::string &what, const rb::testdriver::ScreenRect &shown,
+                const rb::testdriver::ScreenRect &parent, const rb::testdriver::ScreenRect &area);
 
 // The content stream of a written PDF file, inflated; `ok` false when the file has no stream
 // or it is not one complete zlib stream.

@@ -3,7 +3,9 @@
 // Each of these waits until the user answers; the windows behind it take no input meanwhile.
 // Each stands over the front window, the one the user works in: a message box and the colour
 // picker open centred on it and within the area of its screen that windows may take, as a
-// dialog window does (window.h).
+// dialog window does (window.h), where the window system has put that window. A window shown a
+// moment before (a document opened at start-up) is first given time, a second at most, for the
+// window system to show and so place it.
 // Under the test driver (testdriver.h) none of them opens: each takes the next scripted
 // answer instead, and one with no scripted answer is answered as cancelled and recorded as
 // unexpected.

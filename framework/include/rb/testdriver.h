@@ -99,8 +99,17 @@ void Activate(Window &window);
 ScreenRect WindowFrame(Window &window);
 // Moves the window so that its frame's top-left corner is at (left, top), as the user drags it.
 void MoveWindow(Window &window, std::int32_t left, std::int32_t top);
+// From now on until Reset, the window system puts each window that is shown for the first time
+// without a place of its own (a document window) with its frame's top-left corner at
+// (left, top), as a window manager does: as it shows the window, which learns of its place
+// through the event loop, after the code that showed it has gone on.
+void PlaceNewWindowsAt(std::int32_t left, std::int32_t top);
 // The part of the window's screen that windows may take (the screen less its panels).
 ScreenRect AvailableScreenArea(Window &window);
+// The open window over which the window system is told to keep this one, and to place it where
+// it places windows itself: its transient parent, as the window system has it for a window of
+// the dialog type (an X11 window manager learns of no other). Null when there is none.
+Ref<Window> TransientParent(Window &window);
 // A mouse click (press and release) at (x, y) inside the named control; (-1, -1) is its
 // centre. The window is activated first.
 void Click(Window &window, const std::string &control, std::int32_t x = -1, std::int32_t y = -1);

@@ -65,8 +65,10 @@ enum class WindowPlacement {
     // Where the window system puts a new window: a document window.
     Document,
     // Centred on the window in front when it is first shown (the one the user works in), and
-    // kept within the area of that window's screen that windows may take: a dialog. Without
-    // another window shown, where the window system puts it.
+    // kept within the area of that window's screen that windows may take: a dialog. The window
+    // system knows it as a dialog of that window: it keeps it over that window, and places it
+    // there itself where it ignores a program's move (Wayland). It stays open when that window
+    // closes first. Without another window shown, where the window system puts it.
     Dialog,
 };
 

@@ -201,9 +201,10 @@ TEST_F(GuiTest, TabWalksTheControlsInTheOrderTheyAreShown) {
         {"OK moved to the right of the popup",
          [&w] { w->ControlByName<PushButton>("PushButtonOK")->SetBounds(260, 12, 80, 22); },
          {"PopupSize", "PushButtonOK", "EditName", "CheckBoxAuto", "ListBox1", "PushButtonCancel"}},
-        {"a field added beside the name, a pixel lower",
+        // On the name's line, though its top is higher: a walk by tops alone would take it first.
+        {"a field added beside the name, three pixels higher",
          [&w] {
-             w->_AddControl({ControlClass::EditField, "EditAdded", 250, 45, 90, 22, "", {}});
+             w->_AddControl({ControlClass::EditField, "EditAdded", 250, 41, 90, 22, "", {}});
          },
          {"PopupSize", "PushButtonOK", "EditName", "EditAdded", "CheckBoxAuto", "ListBox1",
           "PushButtonCancel"}},
