@@ -26,8 +26,13 @@ CHECK_DEBS = $(RUN_DEBS) libgtest-dev qpdf poppler-utils mupdf-tools gzip locale
              x11-utils acl strace ghostscript
 CLANG_DEBS = $(CHECK_DEBS) clang
 COMMA_LOCALE = de_DE.UTF-8
+# CI's record of what a check ran (`make check CTEST_JUNIT=FILE`, the same for the others):
+# ctest's JUnit report, which holds a skipped test's output and so the reason it gave
+# (.ci/skips reads it). No user needs it.
+CTEST_JUNIT ?=
 # A run that finds no test fails: a build folder that lists none has tested nothing.
-CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) \
+        $(if $(CTEST_JUNIT),--output-junit $(abspath $(CTEST_JUNIT)))
 # The shared build folder is configured every time, so that a folder made by hand, or by an
 # earlier target with other options, gets these: warnings shown, not errors; with or without
 # the tests.
