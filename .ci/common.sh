@@ -4,16 +4,28 @@
 # The script's own EXIT trap begins with ci_cleanup_begin and ends with ci_restore_symlinks.
 
 ci_timings=
+ci_part=            # the part that runs, and when it began
+ci_part_start=
 ci_running=         # the session of the command ci_run waits for, while it waits
 ci_symlinks_was=    # fs.protected_symlinks as it was, where this script changed it
 
 # Runs the rest of the line as one part, and notes how long it took.
 part() {
-    local name=$1 start=$SECONDS
+    ci_part=$1
+    ci_part_start=$SECONDS
     shift
-    echo "=== $ci_release: $name"
+    echo "=== $ci_release: $ci_part"
     "$@"
-    ci_timings+="\n  $name: $((SECONDS - start)) s"
+    ci_timings+="\n  $ci_part: $((SECONDS - ci_part_start)) s"
+    ci_part=
+}
+
+# How long each part took, and how long the one that failed or was stopped ran.
+ci_report_timings() {
+    printf '%b' "$ci_timings"
+    [ -z "$ci_part" ] || printf '\n  %s: ended after %s s, unfinished' "$ci_part" \
+        $((SECONDS - ci_part_start))
+    echo
 }
 
 # Runs the command "$@" in a session of its own and waits for it. A signal that stops this
