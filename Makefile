@@ -1,5 +1,6 @@
 # Two commands set everything up on a fresh machine with Debian 12 or Ubuntu 24.04, or a later
-# release of either (README.md); CI runs both on Debian 12 and on Debian 13:
+# release of either (README.md); CI runs `make check` on Debian 12 and Debian 13, `make run` on
+# Debian 13:
 #   make run    installs what the program needs, builds the program and what it loads (the
 #               framework library and the plug-ins, no test), and starts Vellumet
 #   make check  installs what the tests need too, builds the program and the tests, and runs
