@@ -1,5 +1,6 @@
 # Two commands set everything up on a fresh machine with Debian 12 or Ubuntu 24.04, or a later
-# release of either (README.md); CI runs both on Debian 12 and on Debian 13:
+# release of either (README.md); CI runs `make check` on Debian 12 and Debian 13, `make run` on
+# Debian 13:
 #   make run    installs what the program needs, builds the program and what it loads (the
 #               framework library and the plug-ins, no test), and starts Vellumet
 #   make check  installs what the tests need too, builds the program and the tests, and runs
@@ -26,8 +27,13 @@ CHECK_DEBS = $(RUN_DEBS) libgtest-dev qpdf poppler-utils mupdf-tools gzip locale
              x11-utils acl strace ghostscript
 CLANG_DEBS = $(CHECK_DEBS) clang
 COMMA_LOCALE = de_DE.UTF-8
+# CI's record of what a check ran (`make check CTEST_JUNIT=FILE`, the same for the others):
+# ctest's JUnit report, which holds a skipped test's output and so the reason it gave
+# (.ci/skips reads it). No user needs it.
+CTEST_JUNIT ?=
 # A run that finds no test fails: a build folder that lists none has tested nothing.
-CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS) \
+        $(if $(CTEST_JUNIT),--output-junit $(abspath $(CTEST_JUNIT)))
 # The shared build folder is configured every time, so that a folder made by hand, or by an
 # earlier target with other options, gets these: warnings shown, not errors; with or without
 # the tests.
