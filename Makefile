@@ -24,7 +24,7 @@ JOBS       ?= $(shell nproc)
 # that, and the second compiler of check-clang.
 RUN_DEBS   = cmake make g++ pkg-config qt6-base-dev libgl-dev zlib1g-dev
 CHECK_DEBS = $(RUN_DEBS) libgtest-dev qpdf poppler-utils mupdf-tools gzip locales xvfb xauth \
-             x11-utils acl strace ghostscript
+             x11-utils acl strace ghostscript e2fsprogs
 CLANG_DEBS = $(CHECK_DEBS) clang
 COMMA_LOCALE = de_DE.UTF-8
 # CI's record of what a check ran (`make check CTEST_JUNIT=FILE`, the same for the others):
