@@ -8,8 +8,8 @@
 # Both show a compiler's warnings and build on: a newer compiler's new warning must not stop a
 # user. Warnings are errors (VELLUMET_WERROR) in CI's own targets only, each in a build folder
 # of its own: `make check-asan` runs the tests again under AddressSanitizer and UBSan, in a
-# locale whose decimal mark is a comma; `make check-release` builds and tests everything as a
-# packager would build it (CMAKE_BUILD_TYPE=Release, the optimiser's extra warnings included);
+# locale whose decimal mark is a comma; `make check-release` builds and tests everything fully
+# optimised (CMAKE_BUILD_TYPE=Release, the optimiser's extra warnings included);
 # `make check-clang` builds the same Release with clang and runs the tests, so that code either
 # compiler warns about stops the build. Every check fails when no test ran.
 # Nothing here changes the system but installing missing packages (with sudo where the user is
