@@ -8,7 +8,6 @@
 // in the table does not compile.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -119,14 +118,21 @@ inline constexpr auto kPluginEntrypointKeys = std::to_array<std::string_view>({
 constexpr std::int32_t kPluginEntrypointCount =
     static_cast<std::int32_t>(kPluginEntrypointKeys.size());
 
-// The slot of `key` in `keys`. A key that is not there is no constant: it stops the compile
-// at the call, the compiler's note pointing at the throw below.
-template <std::size_t N>
-consteval std::int32_t SlotIn(const std::array<std::string_view, N> &keys, std::string_view key) {
+// The slot of the first key of `keys` that `matches` takes. Where it takes none there is no
+// constant: that stops the compile at the call, the compiler's note pointing at the throw
+// below.
+template <std::size_t N, class Matches>
+consteval std::int32_t SlotWhere(const std::array<std::string_view, N> &keys, Matches matches) {
     for (std::size_t i = 0; i < N; ++i)
-        if (keys[i] == key)
+        if (matches(keys[i]))
             return static_cast<std::int32_t>(i);
     throw "not a key of the plug-in entry-point table";
+}
+
+// The slot of `key` in `keys`.
+template <std::size_t N>
+consteval std::int32_t SlotIn(const std::array<std::string_view, N> &keys, std::string_view key) {
+    return SlotWhere(keys, [key](std::string_view k) { return k == key; });
 }
 
 // Whether each key of `keys` is in one slot only, so that the slot SlotIn finds for it is
@@ -144,25 +150,13 @@ static_assert(EachKeyHasOneSlot(kPluginEntrypointKeys),
 // The slot of `key` in the program's table.
 consteval std::int32_t SlotOf(std::string_view key) { return SlotIn(kPluginEntrypointKeys, key); }
 
-// The length of the longest key of the program's table.
-inline constexpr std::size_t kLongestPluginEntrypointKey = [] {
-    std::size_t longest = 0;
-    for (const std::string_view key : kPluginEntrypointKeys)
-        longest = std::max(longest, key.size());
-    return longest;
-}();
-
-// The slot of the key "className.member", put together here and found as every other key is.
-// A key longer than every key of the table is none of them.
+// The slot of the key "className.member", found by the same search as every other key.
 consteval std::int32_t SlotOf(std::string_view className, std::string_view member) {
-    std::array<char, kLongestPluginEntrypointKey> key{};
-    const std::size_t length = className.size() + 1 + member.size();
-    if (length > key.size())
-        throw "not a key of the plug-in entry-point table";
-    std::copy(className.begin(), className.end(), key.begin());
-    key[className.size()] = '.';
-    std::copy(member.begin(), member.end(), key.begin() + className.size() + 1);
-    return SlotOf(std::string_view(key.data(), length));
+    return SlotWhere(kPluginEntrypointKeys, [className, member](std::string_view key) {
+        return key.size() == className.size() + 1 + member.size() &&
+               key.starts_with(className) && key[className.size()] == '.' &&
+               key.ends_with(member);
+    });
 }
 
 // The first slot that program code calls through; the ones below belong to controls that the

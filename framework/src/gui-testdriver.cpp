@@ -158,6 +158,10 @@ void DescribeMenu(QMenu *menu, const std::string &indent, std::string &out) {
     }
 }
 
+testdriver::ScreenRect ScreenRectOf(const QRect &rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
 } // namespace
 
 namespace gui::test {
@@ -190,7 +194,7 @@ void RecordDialog(testdriver::DialogRecord record) {
 void RecordShownFrame(const QRect &frame) {
     Driver &driver = TheDriver();
     if (!driver.dialogs.empty())
-        driver.dialogs.back().frame = {frame.left(), frame.top(), frame.width(), frame.height()};
+        driver.dialogs.back().frame = ScreenRectOf(frame);
 }
 
 void RecordLaunch(const std::string &path) { TheDriver().launches.push_back(path); }
@@ -356,10 +360,6 @@ void Activate(Window &window) {
     gui::BringToFront(&window);
 }
 
-static ScreenRect FromQt(const QRect &rect) {
-    return {rect.left(), rect.top(), rect.width(), rect.height()};
-}
-
 static gui::WindowWidget &OpenWidget(Window &window) {
     gui::WindowWidget *widget = window.impl()->widget;
     if (!widget)
@@ -367,7 +367,7 @@ static gui::WindowWidget &OpenWidget(Window &window) {
     return *widget;
 }
 
-ScreenRect WindowFrame(Window &window) { return FromQt(OpenWidget(window).frameGeometry()); }
+ScreenRect WindowFrame(Window &window) { return ScreenRectOf(OpenWidget(window).frameGeometry()); }
 
 void MoveWindow(Window &window, std::int32_t left, std::int32_t top) {
     OpenWidget(window).move(left, top);
@@ -379,7 +379,7 @@ void PlaceNewWindowsAt(std::int32_t left, std::int32_t top) {
 }
 
 ScreenRect AvailableScreenArea(Window &window) {
-    return FromQt(OpenWidget(window).screen()->availableGeometry());
+    return ScreenRectOf(OpenWidget(window).screen()->availableGeometry());
 }
 
 Ref<Window> TransientParent(Window &window) {
